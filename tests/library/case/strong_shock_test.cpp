@@ -1,0 +1,193 @@
+// Strong moving shocks in the wedge channel against the exact relations of
+// a perfect gas. The channel (x from -1, y from 0 to 1) is uniform across
+// its height ahead of the body, so that the shock running in and, at 90
+// degrees, its reflection from the wall x = 0 are one-dimensional:
+//   - the incident shock at every wedge angle, before it reaches the body:
+//     its position (from the pressure integral over the channel) and the
+//     plateau behind it (normal-shock relations);
+//   - the normal reflection at the 90-degree wall, at the end of the run:
+//     the reflected shock's position (so its speed) and the state between
+//     it and the wall, at rest; and the mass in the channel.
+// The runs use the shipped control files (scheme 2); they are the runs that
+// a strong shock on a steep wall once ended with a stop.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "case_blocks.h"
+#include "common/run.h"
+#include "common/storage.h"
+#include "qelta.h"
+#include "support/workdir.h"
+
+using namespace qelta;
+
+namespace {
+
+// The states of a shock of Mach number M running into gas at rest at
+// rho = p = 1, and of its normal reflection from a wall.
+struct ShockTube {
+    double W;             // incident shock speed
+    double r2, p2, u2;    // behind it
+    double WR;            // reflected shock speed (towards -x)
+    double r5, p5;        // behind the reflection, at rest
+};
+
+ShockTube exact(double g, double M) {
+    ShockTube s{};
+    s.W = M * std::sqrt(g);
+    s.r2 = (g + 1) * M * M / ((g - 1) * M * M + 2);
+    s.p2 = 1 + 2 * g / (g + 1) * (M * M - 1);
+    s.u2 = s.W * (1 - 1 / s.r2);
+    // The reflected shock's Mach number MR relative to gas 2 brings that gas
+    // to rest: u2 = a2 (2/(g+1)) (MR - 1/MR).
+    const double a2 = std::sqrt(g * s.p2 / s.r2);
+    const double k = s.u2 * (g + 1) / (2 * a2);
+    const double MR = 0.5 * (k + std::sqrt(k * k + 4));
+    s.WR = MR * a2 - s.u2;
+    s.p5 = s.p2 * (1 + 2 * g / (g + 1) * (MR * MR - 1));
+    s.r5 = s.r2 * (g + 1) * MR * MR / ((g - 1) * MR * MR + 2);
+    return s;
+}
+
+// Cells of the band 0.3 < y < 0.7 with x below x_max.
+std::vector<int> band(double x_max) {
+    std::vector<int> cells;
+    for (int i = 1; i <= grid.ncell; ++i) {
+        int c = list_cel(i);
+        if (yc(c) > 0.3 && yc(c) < 0.7 && xc(c) < x_max) cells.push_back(c);
+    }
+    return cells;
+}
+
+// Where a pressure step from pa (at x = -1) to pb lies, from the integral of
+// the pressure over the band from x = -1 to x_end: x_end - the length over
+// which the pressure exceeds pa by pb - pa.
+double step_position(const std::vector<int>& cells, double x_end, double pa, double pb) {
+    double excess = 0, a = 0;
+    for (int c : cells) {
+        excess += (p(c) - pa) * area(c);
+        a += area(c);
+    }
+    double length = x_end + 1;
+    return -1 + length - excess / a * length / (pb - pa);
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.at(v.size() / 2);
+}
+
+// Density, pressure and x velocity over the cells of the band with x in (x0, x1).
+struct Plateau {
+    double r, p, u;
+};
+Plateau plateau(double x0, double x1) {
+    std::vector<double> rs, ps, us;
+    for (int c : band(x1))
+        if (xc(c) > x0) {
+            rs.push_back(r(c));
+            ps.push_back(p(c));
+            us.push_back(ux(c));
+        }
+    return {median(rs), median(ps), median(us)};
+}
+
+// The smallest cell width of the band, as a length.
+double finest_width() {
+    double h = 1;
+    for (int c : band(0)) h = std::min(h, std::sqrt(area(c)));
+    return h;
+}
+
+void expect_positive_and_finite() {
+    for (int i = 1; i <= grid.ncell; ++i) {
+        int c = list_cel(i);
+        ASSERT_TRUE(r(c) > 0 && p(c) > 0 && std::isfinite(ux(c)) && std::isfinite(uy(c))) << "cell " << c;
+    }
+}
+
+struct Shot {
+    double mach, angle, gamma;
+    int level;
+};
+void PrintTo(const Shot& s, std::ostream* os) {
+    *os << "Mach " << s.mach << ", " << s.angle << " degrees, gamma " << s.gamma << ", resolution " << s.level;
+}
+
+qelta::testing::CaseBlocks blocks(const Shot& s) {
+    qelta::testing::CaseBlocks b(2, s.angle, 0, s.level, 0, s.mach);
+    b.real[3] = s.gamma;
+    return b;
+}
+
+class IncidentShock : public qelta::testing::WorkDir, public ::testing::WithParamInterface<Shot> {};
+
+// Halfway from its start at x = -0.2 to the foot of the body.
+TEST_P(IncidentShock, RunsAtTheShockSpeedWithTheNormalShockPlateau) {
+    const Shot& s = GetParam();
+    auto b = blocks(s);
+    initialize_qelta(b.real, b.ints);
+    const ShockTube e = exact(s.gamma, s.mach);
+    double progress = 0;
+    while (run.time < 0.1 / e.W) step(&progress);
+    const double x_s = -0.2 + e.W * run.time;
+    const double h = finest_width();
+    const double x_found = step_position(band(-0.02), -0.02, e.p2, 1);
+    EXPECT_NEAR(x_found, x_s, h);
+    Plateau q = plateau(-0.9, x_s - 0.1);
+    std::printf("incident shock at %.4f, exact %.4f; behind it p %.3f (exact %.3f), rho %.4f (exact %.4f), u %.4f "
+                "(exact %.4f)\n",
+                x_found, x_s, q.p, e.p2, q.r, e.r2, q.u, e.u2);
+    EXPECT_NEAR(q.p, e.p2, 0.005 * e.p2);
+    EXPECT_NEAR(q.r, e.r2, 0.005 * e.r2);
+    EXPECT_NEAR(q.u, e.u2, 0.005 * e.u2);
+    expect_positive_and_finite();
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryAngle, IncidentShock,
+                         ::testing::Values(Shot{10, 0, 1.4, 2}, Shot{10, 15, 1.4, 2}, Shot{10, 30, 1.4, 2},
+                                           Shot{10, 45, 1.4, 2}, Shot{10, 60, 1.4, 2}, Shot{10, 75, 1.4, 2},
+                                           Shot{10, 90, 1.4, 2}, Shot{6, 60, 1.4, 2}, Shot{6, 75, 1.4, 2},
+                                           Shot{6, 90, 1.4, 2}, Shot{10, 90, 3, 2}, Shot{10, 90, 1.001, 2}));
+
+class NormalReflection : public qelta::testing::WorkDir, public ::testing::WithParamInterface<Shot> {};
+
+// At the end of the run, 0.8/W after the shock met the wall.
+TEST_P(NormalReflection, ReflectedShockHasTheExactSpeedAndState) {
+    const Shot& s = GetParam();
+    auto b = blocks(s);
+    initialize_qelta(b.real, b.ints);
+    double progress = 0;
+    while (progress < 1) step(&progress);
+    expect_positive_and_finite();
+    const ShockTube e = exact(s.gamma, s.mach);
+    const double since_reflection = run.time - 0.2 / e.W;
+    const double x_r = -e.WR * since_reflection;
+    const double h = finest_width();
+    const double x_found = step_position(band(0), 0, e.p2, e.p5);
+    EXPECT_NEAR(x_found, x_r, 1.5 * h);
+    std::printf("reflected shock at %.4f, exact %.4f (speed %.4f, exact %.4f); cell %.4f\n", x_found, x_r,
+                -x_found / since_reflection, e.WR, h);
+    Plateau q = plateau(0.7 * x_r, 0.2 * x_r);
+    std::printf("behind it: p %.2f (exact %.2f), rho %.3f (exact %.3f), u %.4f\n", q.p, e.p5, q.r, e.r5, q.u);
+    EXPECT_NEAR(q.p, e.p5, 0.02 * e.p5);
+    EXPECT_NEAR(q.r, e.r5, 0.03 * e.r5);
+    EXPECT_NEAR(q.u, 0, 0.02 * e.u2);
+    // Mass: the channel's start (state 2 behind x = -0.2, rest ahead) and the
+    // inflow of state 2 through x = -1, which the reflection has not reached.
+    // The scheme's wall fluxes of the steps that meet near-vacuum faces carry
+    // a little (up to about 1e-4 of it here); the repairs keep it.
+    double mass = 0;
+    for (int i = 1; i <= grid.ncell; ++i) mass += cr(list_cel(i)) * area(list_cel(i));
+    EXPECT_NEAR(mass, 0.8 * e.r2 + 0.2 + e.r2 * e.u2 * run.time, 2e-4 * mass);
+}
+
+INSTANTIATE_TEST_SUITE_P(SteepWall, NormalReflection,
+                         ::testing::Values(Shot{10, 90, 1.4, 2}, Shot{6, 90, 1.4, 2}, Shot{10, 90, 1.4, 0}, Shot{10, 90, 1.4, 1},
+                                           Shot{6, 90, 1.6666667, 2}, Shot{10, 90, 3, 1}));
+
+}  // namespace
