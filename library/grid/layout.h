@@ -5,23 +5,32 @@
 // the fields of both cells of every edge would fetch a cache line for every
 // value it uses. The passes (the gradient fit, the edge sweeps) therefore
 // read packed copies of what they need, laid out by
-//   position: the active cells in the order of their numbers, so that the
-//             copies read and write the storage's columns front to back
-//             (and, as families take consecutive numbers, most neighbours
-//             lie at nearby positions);
+//   position: the active cells along a Morton curve of their centroids in
+//             the box of the grid, so that the cells of an edge lie near
+//             each other in the copies at every level of refinement; or in
+//             the order of their numbers where that keeps them as near
+//             (a block numbered row by row), and on a grid that does not
+//             adapt;
 //   slot:     the edges that carry a flux or a product: the interior edges
 //             in the order of the positions of their cells ileft, then the
 //             boundary edges in list_bedge order, then the hanging mother
 //             edges in list_split order;
 // with the edge-to-cell links translated into positions and slots, and the
-// end points of the interior edges copied by slot. What each pass computes
-// for a cell or an edge does not depend on the order it visits them in. The
-// maps follow the grid: build_edge_lists and cell_geometry, which every
-// change of the lists or of the edges' end points ends with, mark them stale
-// and the next pass rebuilds them (so on an adaptive run after every even
-// step, whose adapt rebuilds the edge lists whether the grid changed or
-// not). The copies of the flow are scratch of each pass;
-// the storage stays the one record of the grid and the flow.
+// end points of the interior edges copied by slot. Passes that read or
+// write the storage's per-cell columns go through the active cells in the
+// order of their numbers instead (number order), so that they read those
+// columns front to back, and reach the copies through number_position.
+// What each pass computes for a cell or an edge does not depend on the
+// order it visits them in. The maps follow the grid: build_edge_lists and
+// cell_geometry, which every change of the lists or of the edges' end points
+// ends with, mark them stale and the next pass rebuilds them; the adaptation
+// tells which cells it took out and put in (mark_adapted), and the next pass
+// keeps the rest of the orders and the interior slots between cells that
+// stayed, and merges the new cells and their edges in (so on an adaptive run
+// after every even step, whose adapt reports its changes whether the grid
+// changed or not, and mostly in sequential passes).
+// The copies of the flow are scratch of each pass; the storage stays the one
+// record of the grid and the flow.
 #pragma once
 
 #include "common/storage.h"
@@ -40,6 +49,8 @@ struct Counts {
 inline Counts counts;
 inline CellArray<int> position_cell;  // the cell at a position
 inline CellArray<int> cell_position;  // the position of an active cell
+inline CellArray<int> number_cell;    // the active cells in ascending numbers
+inline CellArray<int> number_position;  // the position of number_cell(i)
 inline EdgeArray<int> slot_edge;      // the edge of a slot
 inline EdgeArray<int> edge_slot;      // the slot of an interior, boundary or hanging edge
 // Interior and boundary slots: the positions of ileft and iright (a
@@ -53,21 +64,42 @@ inline Array2<double, 4, MAX_EDG> slot_ends;
 
 // Called whenever the lists are rebuilt or edges move.
 void mark_stale();
+// Called by the adaptation, which keeps what depends on the grid up to date
+// for the cells it changed (see generation()), with the cells that left the
+// active grid and those that entered it (lists left alone until the next
+// refresh): the next refresh merges the new cells into the orders.
+void mark_adapted(const CellArray<int>& left, int n_left, const CellArray<int>& entered, int n_entered);
+// Counts the changes of the grid other than the adaptation's (mark_stale):
+// what the adaptation keeps up to date cell by cell is whole while this
+// count stays what it was when it was last computed.
+long generation();
 // Rebuilds the maps if the lists have been rebuilt, or their counts have
 // changed, since the last call.
 void refresh();
 // Whether the maps match the present grid (no rebuild needed).
 bool current();
+// Whether position i holds number_cell(i) (after refresh()).
+bool positions_are_numbers();
 
 // f(c) for every active cell, for passes whose results do not depend on the
-// order: by position when the maps are current (the per-cell columns are
+// order: in number order when the maps are current (the per-cell columns are
 // then read front to back), else in list order.
 template <class F>
 void each_active_cell(F f) {
     if (current())
-        for (int i = 1; i <= counts.cells; ++i) f(position_cell(i));
+        for (int i = 1; i <= counts.cells; ++i) f(number_cell(i));
     else
         for (int i = 1; i <= grid.ncell; ++i) f(list_cel(i));
+}
+
+// f(c, i) for every active cell c and its position i, in number order, after
+// refresh(): for passes between the storage and the packed copies.
+template <class F>
+void each_cell_and_position(F f) {
+    if (positions_are_numbers())
+        for (int i = 1; i <= counts.cells; ++i) f(number_cell(i), i);
+    else
+        for (int i = 1; i <= counts.cells; ++i) f(number_cell(i), number_position(i));
 }
 
 inline int first_boundary_slot() { return counts.interior + 1; }
