@@ -108,10 +108,43 @@ inline double& cons(int c, int k) { return state(c, 5 + k); }
 inline CellArray<double> tk, te;
 inline CellArray<double> rho2;
 
+// Gradient columns. The flow fit (grid/gradients.h) leaves its gradients in
+// the packed copies that the sweeps read, and stores them here only when
+// something else reads or writes these columns: every access stores the
+// pending fit first.
+inline bool fitted_gradients_pending = false;
+void store_fitted_gradients();
+
+template <int M>
+class GradientColumns {
+public:
+    static constexpr int cols = M;
+    using Columns = CellColumns<double, M>;
+
+    double& operator()(int c, int k) { return columns()(c, k); }
+    const double& operator()(int c, int k) const { return columns()(c, k); }
+    Columns& columns() {
+        if (fitted_gradients_pending) store_fitted_gradients();
+        return v_;
+    }
+    const Columns& columns() const {
+        if (fitted_gradients_pending) store_fitted_gradients();
+        return v_;
+    }
+    operator const Columns&() const { return columns(); }
+    const double* data() const { return columns().data(); }
+    void fill(double x) { columns().fill(x); }
+    // The columns as they stand, for the fit's own stores.
+    Columns& unsynced() { return v_; }
+
+private:
+    Columns v_;
+};
+
 // Gradients: d/dx and d/dy of r, p, ux, uy (columns 1..8), of the
 // temperature (gradt), and the old conservative state of two-stage schemes.
-inline CellColumns<double, 8> grad;
-inline CellColumns<double, 2> gradt;
+inline GradientColumns<8> grad;
+inline GradientColumns<2> gradt;
 inline CellColumns<double, 4> uold;
 
 // Least-squares matrix of every cell: sums of dx^2, dx dy, dy^2 over its

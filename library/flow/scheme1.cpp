@@ -103,7 +103,7 @@ Flux boundary_flux(int e) {
     BoundaryEdge b(e);
     bool axi = run.iaxis != 0;
     if (run.iaxis == 1 && ibtype(e) == boundary::symmetry_axis) return {0, 0, 0, 0};
-    Grad g = cell_grad(b.cell);
+    Grad g = packed_grad(b.cell);
     if (b.wall) g = wall_corrected(b.cell, g, b.n_unit, b.o);
     Prim f = extrapolate(cell_prim(b.cell), g, b.o);
     Prim q = half_step(f, g, 0.5 * run.dt, axi ? 2 / b.y_sum : 0.0);

@@ -56,7 +56,7 @@ void sweep::scheme2_boundary_edges(bool axi) {
             continue;
         }
         Prim q = cell_prim(b.cell);
-        Grad g = cell_grad(b.cell);
+        Grad g = packed_grad(b.cell);
         if (axi && b.wall) g = wall_corrected(b.cell, g, b.n_unit, b.o);
         Prim f = extrapolate(half_step(q, g, tau, axi ? 1 / yc(b.cell) : 0.0), g, b.o);
         if (!axi && b.wall)

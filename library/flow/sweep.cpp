@@ -137,16 +137,17 @@ void net_inflows(bool marks) {
     }
 }
 
-// The update of cell c, from its net inflow per unit time net(k) and the
-// largest indicator of its edges ind().
-template <class Net, class Indicator>
-inline void update_cell(int c, bool fluxes_carry_dt, bool axisymmetric, CellPressure P, bool marks, Net net,
+// The update of cell c at position i, from its net inflow per unit time
+// net(k) and the largest indicator of its edges ind(); P(c, i) is its
+// pressure in the radial source.
+template <class Pressure, class Net, class Indicator>
+inline void update_cell(int c, int i, bool fluxes_carry_dt, bool axisymmetric, Pressure P, bool marks, Net net,
                         Indicator ind) {
     double h = (fluxes_carry_dt ? 1.0 : run.dt) / area(c);
     for (int k = 1; k <= ncons; ++k) cons(c, k) += net(k) * h;
     // Radial pressure source of the axisymmetric momentum: G P, G twice
     // the plane area and P the cell's pressure of the stage.
-    if (axisymmetric) cuy(c) += run.dt / area(c) * (twice_plane_area(c) * P(c));
+    if (axisymmetric) cuy(c) += run.dt / area(c) * (twice_plane_area(c) * P(c, i));
     if (!marks) return;
     double most = ind();
     lrefine(c) = (most > run.refine_tol || lkeep(c)) && area(c) >= run.area_min;
@@ -154,7 +155,8 @@ inline void update_cell(int c, bool fluxes_carry_dt, bool axisymmetric, CellPres
 }
 
 // Update of every active cell and, with `marks`, its refine and coarsen marks.
-void update_cells(bool fluxes_carry_dt, bool axisymmetric, CellPressure P, bool marks) {
+template <class Pressure>
+void update_cells(bool fluxes_carry_dt, bool axisymmetric, Pressure P, bool marks) {
     if (layout::positions_are_numbers()) {
         // Position i holds number_cell(i): one pass over the slots.
         for (int i = 1; i <= layout::counts.cells; ++i) {
@@ -162,7 +164,7 @@ void update_cells(bool fluxes_carry_dt, bool axisymmetric, CellPressure P, bool 
             int s3 = layout::position_slots(3, i), s4 = layout::position_slots(4, i);
             auto F = [](int s, int k) { return slot_fluxes(k, s); };
             update_cell(
-                layout::number_cell(i), fluxes_carry_dt, axisymmetric, P, marks,
+                layout::number_cell(i), i, fluxes_carry_dt, axisymmetric, P, marks,
                 [&](int k) { return F(s2, k) - F(s1, k) + F(s3, k) - F(s4, k); },
                 [&] {
                     return std::max({F(s1, slot_indicator), F(s2, slot_indicator), F(s3, slot_indicator),
@@ -175,7 +177,7 @@ void update_cells(bool fluxes_carry_dt, bool axisymmetric, CellPressure P, bool 
     layout::each_cell_and_position(
         [&](int c, int i) {
             update_cell(
-                c, fluxes_carry_dt, axisymmetric, P, marks, [i](int k) { return position_net(k, i); },
+                c, i, fluxes_carry_dt, axisymmetric, P, marks, [i](int k) { return position_net(k, i); },
                 [i] { return position_net(net_indicator, i); });
         },
         [](int i) { __builtin_prefetch(&position_net(1, i)); });
@@ -183,15 +185,17 @@ void update_cells(bool fluxes_carry_dt, bool axisymmetric, CellPressure P, bool 
 
 }  // namespace
 
-double half_step_pressure(int c) {
-    Grad g = cell_grad(c);
+double half_step_pressure(int c, const Grad& g) {
     double u = ux(c), v = uy(c), pc = p(c);
     return pc - 0.5 * run.dt * (u * g.px + v * g.py + run.gam * pc * (g.ux + g.vy) + run.gam * pc * v / yc(c));
 }
 
+double half_step_pressure(int c) { return half_step_pressure(c, cell_grad(c)); }
+
 namespace {
 
-void complete(bool fluxes_carry_dt, bool axisymmetric, CellPressure P, bool marks) {
+template <class Pressure>
+void complete(bool fluxes_carry_dt, bool axisymmetric, Pressure P, bool marks) {
     check_pass(marks);
     hanging_edges();
     update_cells(fluxes_carry_dt, axisymmetric, P, marks);
@@ -201,10 +205,14 @@ void complete(bool fluxes_carry_dt, bool axisymmetric, CellPressure P, bool mark
 }  // namespace
 
 void finish(bool fluxes_carry_dt, bool axisymmetric) {
-    complete(fluxes_carry_dt, axisymmetric, half_step_pressure, true);
+    // The gradients the sweep's cells were packed with.
+    complete(fluxes_carry_dt, axisymmetric, [](int c, int i) { return half_step_pressure(c, flow_cells(i).g); },
+             true);
 }
 
-void finish_stage(bool axisymmetric, CellPressure P, bool marks) { complete(false, axisymmetric, P, marks); }
+void finish_stage(bool axisymmetric, CellPressure P, bool marks) {
+    complete(false, axisymmetric, [P](int c, int) { return P(c); }, marks);
+}
 
 double stored_flux(int e, int k) { return slot_fluxes(k, stored_slot(e, flux_part)); }
 

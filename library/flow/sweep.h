@@ -78,6 +78,10 @@ inline Prim lane(const PrimOf<T>& q, int k) {
 using qelta::cell_grad;
 using qelta::cell_prim;
 
+// The gradients of active cell c as pack_cells (below) packed them for the
+// present sweep.
+inline const Grad& packed_grad(int c) { return flow_cells(layout::cell_position(c)).g; }
+
 // The interior-edge passes read the cells packed by position: flow_cells
 // (grid/gradients.h). pack_cells copies every active cell into it, unless
 // use_fitted_cells was called since the last flow fit with nothing changed
@@ -399,8 +403,9 @@ void finish(bool fluxes_carry_dt, bool axisymmetric);
 // The pressure of cell c in the radial source of axisymmetric cells.
 using CellPressure = double (*)(int c);
 // p_h = p - (dt/2)(u p_x + v p_y + gam p (u_x + v_y) + gam p v/yc): the
-// cell's pressure half a step ahead, from its raw gradients.
+// cell's pressure half a step ahead, from its raw gradients (stored, or g).
 double half_step_pressure(int c);
+double half_step_pressure(int c, const Grad& g);
 // finish for one stage of a multi-stage sweep: fluxes per unit time, the
 // radial source with the pressure P(c), the marks (and the indicators they
 // need) only when `marks`.

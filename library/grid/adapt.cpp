@@ -150,12 +150,23 @@ int fit_capacity(int m) {
 
 // ---- Step 5 ----
 
+// The gradients that the children of the k-th split are reconstructed with.
+Array1<Grad, MAX_CEL / cells_per_split> split_gradients;
+
+// Least squares: the stored gradients, or the fitted ones (given to the
+// parent), limited.
 void relimit_gradients(int m, SplitGradients gradients) {
-    if (run.irecon != 1) return;
     for (int k = 1; k <= m; ++k) {
         int c = split_cell_at(k);
-        if (gradients == SplitGradients::fitted) lsq_cell_gradients(c);
-        limit_cell_gradients(c);
+        if (run.irecon == 1 && gradients == SplitGradients::fitted) {
+            CellGradients f = lsq_cell_fit(c);
+            limit_cell_gradients(c, f.g);
+            set_cell_gradients(c, f);
+            split_gradients(k) = f.g;
+            continue;
+        }
+        if (run.irecon == 1) limit_cell_gradients(c);
+        split_gradients(k) = cell_grad(c);
     }
 }
 
@@ -374,11 +385,13 @@ struct ConsGradients {
     double x[ncons], y[ncons];
 };
 
-ConsGradients conservative_gradients(int c, double u, double v) {
+ConsGradients conservative_gradients(int c, const Grad& prim, double u, double v) {
     double rho = cr(c), q = 0.5 * (u * u + v * v);
+    const double r_of[2] = {prim.rx, prim.ry}, p_of[2] = {prim.px, prim.py};
+    const double u_of[2] = {prim.ux, prim.uy}, v_of[2] = {prim.vx, prim.vy};
     ConsGradients g{};
     for (int d = 0; d < 2; ++d) {
-        double rd = grad(c, 1 + d), pd = grad(c, 3 + d), ud = grad(c, 5 + d), vd = grad(c, 7 + d);
+        double rd = r_of[d], pd = p_of[d], ud = u_of[d], vd = v_of[d];
         double* out = (d == 0) ? g.x : g.y;
         out[0] = rd;
         out[1] = rd * q + rho * (u * ud + v * vd) + pd / run.gam1;
@@ -390,7 +403,7 @@ ConsGradients conservative_gradients(int c, double u, double v) {
 
 // U_child = U_parent + grad U . (x_child - x_parent): the reconstruction
 // conserves sum U A over the family in plane runs.
-void reconstruct_family(int parent) {
+void reconstruct_family(int parent, const Grad& prim) {
     double rho = cr(parent), u = cux(parent) / rho, v = cuy(parent) / rho;
     r(parent) = rho;
     ux(parent) = u;
@@ -398,7 +411,7 @@ void reconstruct_family(int parent) {
     p(parent) = (cp(parent) - 0.5 * (cux(parent) * u + cuy(parent) * v)) * run.gam1;
     lrefine(parent) = false;
     lcoarse(parent) = false;
-    ConsGradients g = conservative_gradients(parent, u, v);
+    ConsGradients g = conservative_gradients(parent, prim, u, v);
     link_halves(parent);
     for (int j = 1; j <= 4; ++j) {
         int c = ichild(parent, j);
@@ -409,7 +422,7 @@ void reconstruct_family(int parent) {
 }
 
 void reconstruct_children(int m) {
-    for (int k = 1; k <= m; ++k) reconstruct_family(split_cell_at(k));
+    for (int k = 1; k <= m; ++k) reconstruct_family(split_cell_at(k), split_gradients(k));
 }
 
 // ---- Step 11 ----

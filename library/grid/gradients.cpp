@@ -23,7 +23,8 @@ namespace {
 
 // Variables of a fit: the flow fit has r, p, ux, uy and the temperature, the
 // turbulence fit tk and te. Variable v owns the product and gradient columns
-// 2v - 1 (x) and 2v (y).
+// 2v - 1 (x) and 2v (y); the flow fit may form the geometric products dx^2,
+// dx dy, dy^2 of the least-squares matrix in three more product columns.
 constexpr int nflow = 5;
 constexpr int nturb = 2;
 constexpr int nflow_limited = 4;  // r, p, ux, uy: the pairs of grad
@@ -32,7 +33,6 @@ constexpr int max_var = nflow;
 using Values = Array1<double, max_var>;
 
 constexpr int nflux_products = 4;  // the r and p products live in edgflux, the rest in edgrhs
-constexpr int ngrad = 8;           // the r, p, ux, uy columns of grad; the temperature's are gradt
 
 Vec2 unit(Vec2 a) { return (1 / norm(a)) * a; }
 Vec2 centroid(int c) { return {xc(c), yc(c)}; }
@@ -46,13 +46,14 @@ Values no_values(int) { return Values{}; }
 
 double& flow_product(int e, int k) { return k <= nflux_products ? edgflux(e, k) : edgrhs(e, k - nflux_products); }
 double& turb_product(int e, int k) { return edgrhs(e, k); }
-double& flow_gradient(int c, int k) { return k <= ngrad ? grad(c, k) : gradt(c, k - ngrad); }
 double& turb_gradient(int c, int k) { return gradturb(c, k); }
 
 // One set of variables fitted together: their cell values, the per-edge
 // product columns (kept for the boundary edges, whose images they show) and
 // the per-cell gradient columns. The flow fit packs its cells into
-// flow_cells, with the gradients it gives them; the others into fit_cells.
+// flow_cells, with the gradients it gives them, which reach grad and gradt
+// when they are next used (store_fitted_gradients); the others pack into
+// fit_cells and store their gradients at once.
 // The count of variables is a constant of each fit, so that its loops over
 // them unroll.
 template <int N, bool Flow>
@@ -64,7 +65,7 @@ struct FitOf {
     double& (*gradient)(int c, int k);
 };
 
-constexpr FitOf<nflow, true> flow_fit{flow_values, flow_product, flow_gradient};
+constexpr FitOf<nflow, true> flow_fit{flow_values, flow_product, nullptr};
 constexpr FitOf<nturb, false> turb_fit{turb_values, turb_product, turb_gradient};
 
 // ---- Packed copies ----
@@ -75,9 +76,11 @@ struct FitCell {
     Vec2 centre;
 };
 Array1<FitCell, MAX_CEL> fit_cells;
-// The products of every slot, columns 2v - 1 and 2v for variable v (the
-// geometric products dx^2, dx dy, dy^2 in columns 1 to 3 for lsq_matrix).
-constexpr int max_col = 2 * max_var;
+// The products of every slot, columns 2v - 1 and 2v for variable v, and the
+// geometric products dx^2, dx dy, dy^2 in columns geometry_col.. of the flow
+// fit (columns 1 to 3 for lsq_matrix).
+constexpr int geometry_col = 2 * max_var + 1;
+constexpr int max_col = geometry_col + 2;
 Array2<double, max_col, MAX_EDG> slot_products;
 // The products of one edge, or their sums over a cell's edges.
 using Products = Array1<double, max_col>;
@@ -168,11 +171,21 @@ Vec2 unit_normal(int e) {
 
 // ---- Least-squares matrix ----
 
-void store_geometry(int j, Vec2 d) {
-    slot_products(1, j) = d.x * d.x;
-    slot_products(2, j) = d.x * d.y;
-    slot_products(3, j) = d.y * d.y;
+void store_geometry(int j, Vec2 d, int col = 1) {
+    slot_products(col, j) = d.x * d.x;
+    slot_products(col + 1, j) = d.x * d.y;
+    slot_products(col + 2, j) = d.y * d.y;
 }
+
+// The offset of a boundary edge in the matrices: none at open boundaries.
+Vec2 matrix_offset(int e) { return ibtype(e) == boundary::open_boundary ? Vec2{0, 0} : mirror_offset(e); }
+
+// A cell's matrix [A B; B C] and its determinant A C - B^2.
+struct Matrix {
+    double a, b, c, det;
+};
+Matrix matrix_of(double a, double b, double cc) { return {a, b, cc, a * cc - b * b}; }
+Matrix stored_matrix(int c) { return {lsqm(c, 1), lsqm(c, 2), lsqm(c, 3), lsqm(c, 4)}; }
 
 // ---- Boundary images ----
 
@@ -251,20 +264,22 @@ void store_products(int j, int ncol, const Products& P) {
 }
 
 // Step 1: boundary edges, differences from the ghost images; the products
-// also stay in the edge's product columns.
+// also stay in the edge's product columns. With `geometry`, the matrix's
+// products too.
 template <class Fit>
-void boundary_products(const Fit& fit, Values (*images)(int e)) {
+void boundary_products(const Fit& fit, Values (*images)(int e), bool geometry) {
     for (int j = layout::first_boundary_slot(); j <= layout::last_boundary_slot(); ++j) {
         int e = layout::slot_edge(j);
         Products P = edge_products(fit.nvar, mirror_offset(e), images(e));
         store_products(j, 2 * fit.nvar, P);
         for (int col = 1; col <= 2 * fit.nvar; ++col) fit.product(e, col) = P(col);
+        if (geometry) store_geometry(j, matrix_offset(e), geometry_col);
     }
 }
 
 // Step 2: interior edges, differences q(iright) - q(ileft).
 template <class Fit>
-void interior_products(const Fit& fit) {
+void interior_products(const Fit& fit, bool geometry) {
     // Slots follow their left cells; the right ones lie further apart on a
     // fine grid and are fetched ahead.
     const int n = layout::counts.interior, ahead = layout::prefetch_ahead;
@@ -273,86 +288,100 @@ void interior_products(const Fit& fit) {
             if (j + ahead <= n) __builtin_prefetch(&flow_cells(layout::right_position(j + ahead)));
         Values left = packed_values<Fit>(layout::left_position(j));
         Values right = packed_values<Fit>(layout::right_position(j));
-        store_products(j, 2 * fit.nvar,
-                       edge_products(fit.nvar, slot_offset<Fit::flow>(j), differences(fit.nvar, left, right)));
+        Vec2 d = slot_offset<Fit::flow>(j);
+        store_products(j, 2 * fit.nvar, edge_products(fit.nvar, d, differences(fit.nvar, left, right)));
+        if (geometry) store_geometry(j, d, geometry_col);
     }
 }
 
 // Step 3: hanging mother edges, the mean of their halves.
 template <class Fit>
-void hanging_products(const Fit& fit) { average_hanging_slots(2 * fit.nvar); }
+void hanging_products(const Fit& fit, bool geometry) { average_hanging_slots(geometry ? max_col : 2 * fit.nvar); }
 
 // A cell whose edge offsets span only one direction (three open-boundary
 // edges, say) has det = A C - B^2 = 0 up to round-off; it gets no gradient.
 bool lsq_solvable(double a, double c, double det) { return det > 1e-12 * a * c; }
 
-// Step 4: g = ((C Sx - B Sy)/det, (A Sy - B Sx)/det) of cell c from the
-// sums s of its edges' products, stored; and returned.
-template <class Fit>
-Products solve_cell(const Fit& fit, int c, const Products& s) {
-    double a = lsqm(c, 1), b = lsqm(c, 2), cc = lsqm(c, 3), det = lsqm(c, 4);
-    bool solvable = lsq_solvable(a, cc, det);
+// Step 4: g = ((C Sx - B Sy)/det, (A Sy - B Sx)/det) from the matrix m of a
+// cell and the sums s of its edges' products.
+Products solve(int nvar, const Matrix& m, const Products& s) {
+    bool solvable = lsq_solvable(m.a, m.c, m.det);
     Products g{};
-    for (int v = 1; v <= fit.nvar; ++v) {
+    for (int v = 1; v <= nvar; ++v) {
         double sx = s(2 * v - 1), sy = s(2 * v);
         // Both components in one division.
-        Pair gv = Pair{cc * sx - b * sy, a * sy - b * sx} / det;
+        Pair gv = Pair{m.c * sx - m.b * sy, m.a * sy - m.b * sx} / m.det;
         g(2 * v - 1) = solvable ? gv[0] : 0;
         g(2 * v) = solvable ? gv[1] : 0;
     }
+    return g;
+}
+
+// The same for cell c with its stored matrix, and stored.
+template <class Fit>
+Products solve_cell(const Fit& fit, int c, const Products& s) {
+    Products g = solve(fit.nvar, stored_matrix(c), s);
     for (int col = 1; col <= 2 * fit.nvar; ++col) fit.gradient(c, col) = g(col);
     return g;
 }
 
-// The flow fit's gradients g of position i, packed.
-void pack_gradients(int i, const Products& g) {
-    flow_cells(i).g = {g(1), g(2), g(3), g(4), g(5), g(6), g(7), g(8)};
-}
-
-// The sums of every position's products, formed in position order (the
-// slots of neighbouring positions lie together); the cells are then solved
-// in number order (at once where positions are in number order).
-Array1<Products, MAX_CEL> position_sums;
-
+// Every cell of a fit other than the flow fit, in number order.
 template <class Fit>
 void solve_cells(const Fit& fit) {
-    if (layout::positions_are_numbers()) {
-        for (int i = 1; i <= grid.ncell; ++i) {
-            Products s{};
-            sum_cell_slots(i, 2 * fit.nvar, s);
-            Products g = solve_cell(fit, layout::number_cell(i), s);
-            if constexpr (Fit::flow) pack_gradients(i, g);
-        }
-        return;
-    }
-    // A position's slots where it is the right cell lie far from it: they
-    // are fetched ahead.
-    const int n = grid.ncell, ahead = layout::prefetch_ahead;
-    for (int i = 1; i <= n; ++i) {
-        if (i + ahead <= n)
-            for (int k = 1; k <= 4; ++k) __builtin_prefetch(&slot_products(1, layout::position_slots(k, i + ahead)));
-        Products& s = position_sums(i);
-        for (int col = 1; col <= 2 * fit.nvar; ++col) s(col) = 0;
+    layout::each_cell_and_position([&fit](int c, int i) {
+        Products s{};
         sum_cell_slots(i, 2 * fit.nvar, s);
-    }
-    // The gradients go back into the sums' place (in the cache as they are
-    // read), and from there to the packed cells in position order.
-    for (int i = 1; i <= n; ++i) {
-        if (i + ahead <= n) __builtin_prefetch(&position_sums(layout::number_position(i + ahead)), 1);
-        Products& s = position_sums(layout::number_position(i));
-        s = solve_cell(fit, layout::number_cell(i), s);
-    }
-    if constexpr (Fit::flow)
-        for (int i = 1; i <= grid.ncell; ++i) pack_gradients(i, position_sums(i));
+        solve_cell(fit, c, s);
+    });
 }
 
 template <class Fit>
 void fit_gradients(const Fit& fit, Values (*images)(int e)) {
     pack_cells(fit);
-    boundary_products(fit, images);
-    interior_products(fit);
-    hanging_products(fit);
+    boundary_products(fit, images, false);
+    interior_products(fit, false);
+    hanging_products(fit, false);
     solve_cells(fit);
+}
+
+// ---- The flow fit ----
+
+// The gradients of the last flow fit by position: those of r, p, ux, uy in
+// flow_cells, the temperature's here; and the cell of every position then.
+// They reach the storage's columns when those are next used
+// (store_fitted_gradients).
+Array1<Vec2, MAX_CEL> fitted_gradt;
+CellArray<int> fitted_cell;
+struct FittedMaps {
+    long rebuilds;  // layout::rebuilds() at the fit
+    int cells;
+};
+FittedMaps fitted_maps;
+
+// Step 4 of the flow fit, position by position, where the slots of
+// neighbouring positions lie together: the sums of the position's slots,
+// its matrix from the geometric sums (`formed`) or the stored one, its
+// gradients into the packed cell.
+void solve_flow_cells(bool formed) {
+    const int n = layout::counts.cells, ahead = layout::prefetch_ahead;
+    const int ncol = formed ? max_col : 2 * nflow;
+    for (int i = 1; i <= n; ++i) {
+        // The slots of which the position is the right cell lie far from
+        // it: they are fetched ahead.
+        if (i + ahead <= n)
+            for (int k = 2; k <= 3; ++k) {
+                int j = layout::position_slots(k, i + ahead);
+                __builtin_prefetch(&slot_products(1, j));
+                __builtin_prefetch(&slot_products(max_col, j));
+            }
+        Products s{};
+        sum_cell_slots(i, ncol, s);
+        Matrix m = formed ? matrix_of(s(geometry_col), s(geometry_col + 1), s(geometry_col + 2))
+                          : stored_matrix(layout::position_cell(i));
+        Products g = solve(nflow, m, s);
+        flow_cells(i).g = {g(1), g(2), g(3), g(4), g(5), g(6), g(7), g(8)};
+        fitted_gradt(i) = {g(9), g(10)};
+    }
 }
 
 // Step 5: at an open boundary edge e its cell keeps only the tangential part
@@ -360,27 +389,46 @@ void fit_gradients(const Fit& fit, Values (*images)(int e)) {
 // twice, in the order of list_bedge.
 bool open_edge(int e) { return lbedge(e) && ibtype(e) == boundary::open_boundary; }
 
-void project_open_edge(int e) {
-    int c = iright(e);
-    Vec2 t = unit(edge_start(e) - edge_end(e));
-    for (int v = 1; v <= nflow_limited; ++v) {
-        double& gx = grad(c, 2 * v - 1);
-        double& gy = grad(c, 2 * v);
-        double along = gx * t.x + gy * t.y;
-        gx = along * t.x;
-        gy = along * t.y;
-    }
+void project(double& gx, double& gy, Vec2 t) {
+    double along = gx * t.x + gy * t.y;
+    gx = along * t.x;
+    gy = along * t.y;
 }
 
-// After the whole-grid flow fit, whose packed gradients follow.
+void project_open_edge(int e, Grad& g) {
+    Vec2 t = unit(edge_start(e) - edge_end(e));
+    project(g.rx, g.ry, t);
+    project(g.px, g.py, t);
+    project(g.ux, g.uy, t);
+    project(g.vx, g.vy, t);
+}
+
 void project_open_boundaries() {
     for (int i = 1; i <= grid.nbedge; ++i) {
         int e = list_bedge(i);
-        if (!open_edge(e)) continue;
-        project_open_edge(e);
-        int c = iright(e);
-        flow_cells(layout::cell_position(c)).g = cell_grad(c);
+        if (open_edge(e)) project_open_edge(e, flow_cells(layout::cell_position(iright(e))).g);
     }
+}
+
+// The flow fit with the given images: the gradients packed by position, and
+// stored when next used. The matrices are formed with the products where
+// the stored ones are those of the present grid (the same sums of the same
+// offsets).
+void flow_fit_gradients(Values (*images)(int e)) {
+    // A fit of the present state supersedes one still pending: it gives
+    // every active cell its gradients anew.
+    fitted_gradients_pending = false;
+    bool formed = lsq_matrices_current();
+    pack_cells(flow_fit);
+    boundary_products(flow_fit, images, formed);
+    interior_products(flow_fit, formed);
+    hanging_products(flow_fit, formed);
+    solve_flow_cells(formed);
+    project_open_boundaries();
+    const int n = layout::counts.cells;
+    for (int i = 1; i <= n; ++i) fitted_cell(i) = layout::position_cell(i);
+    fitted_maps = {layout::rebuilds(), n};
+    fitted_gradients_pending = true;
 }
 
 // ---- The fit of one cell ----
@@ -427,26 +475,24 @@ int neighbour_across(int c, int k) {
     return far_side(e, k);
 }
 
-// Limits the gradient pairs of r, p, ux, uy of c in place against the slopes
-// D = (q(n) - q(c)) / L towards the neighbour n across edge k.
-void limit_across(int c, int k) {
+// Limits the gradient pairs g of r, p, ux, uy of c in place against the
+// slopes D = (q(n) - q(c)) / L towards the neighbour n across edge k.
+void limit_across(int c, int k, Grad& g) {
     int n = neighbour_across(c, k);
     Vec2 d = centroid(n) - centroid(c);
     double len = norm(d);
     if (!(len > 0)) return;  // coincident centroids: no slope to limit against
     Vec2 u = (1 / len) * d;
     Values qc = flow_values(c), qn = flow_values(n);
+    double* pairs[nflow_limited][2] = {{&g.rx, &g.ry}, {&g.px, &g.py}, {&g.ux, &g.uy}, {&g.vx, &g.vy}};
     for (int v = 1; v <= nflow_limited; ++v) {
-        double& gx = grad(c, 2 * v - 1);
-        double& gy = grad(c, 2 * v);
+        double& gx = *pairs[v - 1][0];
+        double& gy = *pairs[v - 1][1];
         limit_gradient(u.x, u.y, gx, gy, (qn(v) - qc(v)) / len, gx, gy);
     }
 }
 
 // ---- The matrices of some cells ----
-
-// The offset of a boundary edge in the matrices: none at open boundaries.
-Vec2 matrix_offset(int e) { return ibtype(e) == boundary::open_boundary ? Vec2{0, 0} : mirror_offset(e); }
 
 // The geometric products dx^2, dx dy, dy^2 of edge e of an active cell, as
 // lsq_matrix forms them by slot: a hanging edge takes the mean of its halves.
@@ -549,43 +595,92 @@ void lsq_matrix() {
 
 // Inviscid images: r, p, T ghosts equal the cell's; velocity reflected at
 // slip walls, at walls of viscous runs and on the axis of axisymmetric runs.
-void lsq_edge_terms() {
-    fit_gradients(flow_fit, inviscid_differences);
-    project_open_boundaries();
-}
+void lsq_edge_terms() { flow_fit_gradients(inviscid_differences); }
 
 // The same steps for one cell, its edges' products formed afresh.
-void lsq_cell_gradients(int c) {
+CellGradients lsq_cell_fit(int c) {
     layout::refresh();
     Products s{};
     for (int k = 1; k <= 4; ++k) {
         Products P = cell_edge_products(flow_fit, inviscid_differences, icedge(c, k));
         for (int col = 1; col <= 2 * flow_fit.nvar; ++col) s(col) += P(col);
     }
-    solve_cell(flow_fit, c, s);
+    Products g = solve(flow_fit.nvar, stored_matrix(c), s);
+    CellGradients f{{g(1), g(2), g(3), g(4), g(5), g(6), g(7), g(8)}, {g(9), g(10)}};
     int edges[4];
     int n = open_edges_in_list_order(c, edges);
-    for (int i = 0; i < n; ++i) project_open_edge(edges[i]);
+    for (int i = 0; i < n; ++i) project_open_edge(edges[i], f.g);
+    return f;
+}
+
+void lsq_cell_gradients(int c) { set_cell_gradients(c, lsq_cell_fit(c)); }
+
+void set_cell_gradients(int c, const CellGradients& f) {
+    // Where the pending fit holds them, its store must not undo the change.
+    if (fitted_gradients_pending && layout::rebuilds() == fitted_maps.rebuilds) {
+        int i = layout::cell_position(c);
+        if (i >= 1 && i <= fitted_maps.cells && fitted_cell(i) == c) {
+            flow_cells(i).g = f.g;
+            fitted_gradt(i) = f.t;
+            return;
+        }
+    }
+    set_cell_grad(c, f.g);
+    gradt(c, 1) = f.t.x;
+    gradt(c, 2) = f.t.y;
 }
 
 // Viscous images: no-slip walls u' = -u; the isothermal wall adds
 // r' = 2 p / twall - r and T' = 2 twall - T.
-void ghost_gradients() {
-    fit_gradients(flow_fit, viscous_differences);
-    project_open_boundaries();
+void ghost_gradients() { flow_fit_gradients(viscous_differences); }
+
+// The pending flow fit into the storage's columns: in number order while
+// the maps of the fit stand, else by its own record of its cells.
+void store_fitted_gradients() {
+    if (!fitted_gradients_pending) return;
+    fitted_gradients_pending = false;
+    auto& g = grad.unsynced();
+    auto& gt = gradt.unsynced();
+    auto store = [&g, &gt](int c, int i) {
+        const Grad& a = flow_cells(i).g;
+        g(c, 1) = a.rx;
+        g(c, 2) = a.ry;
+        g(c, 3) = a.px;
+        g(c, 4) = a.py;
+        g(c, 5) = a.ux;
+        g(c, 6) = a.uy;
+        g(c, 7) = a.vx;
+        g(c, 8) = a.vy;
+        gt(c, 1) = fitted_gradt(i).x;
+        gt(c, 2) = fitted_gradt(i).y;
+    };
+    if (layout::rebuilds() == fitted_maps.rebuilds && layout::counts.cells == fitted_maps.cells) {
+        layout::each_cell_and_position(store, [](int i) {
+            __builtin_prefetch(&flow_cells(i).g);
+            __builtin_prefetch(&fitted_gradt(i));
+        });
+    } else {
+        for (int i = 1; i <= fitted_maps.cells; ++i) store(fitted_cell(i), i);
+    }
 }
 
 // minmod limits along the x-like pair of neighbours (edges 1, 3), then the
 // y-like pair (edges 4, 2), skipping a pair with a boundary edge.
-void limit_cell_gradients(int c) {
+void limit_cell_gradients(int c, Grad& g) {
     if (ibtype(icedge(c, 1)) == 0 && ibtype(icedge(c, 3)) == 0) {
-        limit_across(c, 1);
-        limit_across(c, 3);
+        limit_across(c, 1, g);
+        limit_across(c, 3, g);
     }
     if (ibtype(icedge(c, 2)) == 0 && ibtype(icedge(c, 4)) == 0) {
-        limit_across(c, 4);
-        limit_across(c, 2);
+        limit_across(c, 4, g);
+        limit_across(c, 2, g);
     }
+}
+
+void limit_cell_gradients(int c) {
+    Grad g = cell_grad(c);
+    limit_cell_gradients(c, g);
+    set_cell_grad(c, g);
 }
 
 void cell_gradients() {

@@ -26,13 +26,25 @@ inline Prim cell_prim(int c) { return {r(c), p(c), ux(c), uy(c)}; }
 inline Grad cell_grad(int c) {
     return {grad(c, 1), grad(c, 2), grad(c, 3), grad(c, 4), grad(c, 5), grad(c, 6), grad(c, 7), grad(c, 8)};
 }
+inline void set_cell_grad(int c, const Grad& g) {
+    auto& s = grad.columns();
+    s(c, 1) = g.rx;
+    s(c, 2) = g.ry;
+    s(c, 3) = g.px;
+    s(c, 4) = g.py;
+    s(c, 5) = g.ux;
+    s(c, 6) = g.uy;
+    s(c, 7) = g.vx;
+    s(c, 8) = g.vy;
+}
 
 // A cell as the flow's whole-grid passes read it, packed by position
 // (grid/layout.h): the primitive state, its temperature p/r, the centroid
 // and the signal speed on one cache line, the gradients on the next. The
 // flow fit (lsq_edge_terms, ghost_gradients) packs the first line and
-// fills in the gradients it stores, so that an edge sweep that directly
-// follows it need not pack the cells again.
+// fills in the gradients it gives, so that an edge sweep that directly
+// follows it need not pack the cells again; it stores them into grad and
+// gradt only when something uses those (common/storage.h).
 struct alignas(64) FlowCell {
     Prim q;
     double t;
@@ -58,16 +70,26 @@ void lsq_matrix_around(const CellArray<int>& cells, int n);
 // Unlimited gradients of r, p, ux, uy (grad) and of the temperature p/r
 // (gradt) of every active cell, with the inviscid boundary images.
 void lsq_edge_terms();
-// The gradients that lsq_edge_terms gives cell c, for that cell alone.
+// The gradients that lsq_edge_terms gives cell c, for that cell alone: of
+// r, p, ux, uy and of the temperature; lsq_cell_gradients stores them.
+struct CellGradients {
+    Grad g;
+    Vec2 t;
+};
+CellGradients lsq_cell_fit(int c);
 void lsq_cell_gradients(int c);
+// Gives cell c the gradients f, as lsq_cell_gradients stores them.
+void set_cell_gradients(int c, const CellGradients& f);
 // The same with the viscous wall images.
 void ghost_gradients();
 // Limits the stored gradients of every active cell along its neighbour
 // directions.
 void cell_gradients();
 // The same for one cell: across edges 1 and 3, then 4 and 2, each pair only
-// when neither of its edges is a boundary edge.
+// when neither of its edges is a boundary edge; of the stored gradients, or
+// of g, the gradients of c.
 void limit_cell_gradients(int c);
+void limit_cell_gradients(int c, Grad& g);
 // minmod(D, g): max(0, min(D, g)) for D > 0, else min(0, max(D, g)), in
 // each lane. Both are formed and one is chosen, without branches: the SSE2
 // minimum and maximum choose as std::min(D, g) = g < D ? g : D,

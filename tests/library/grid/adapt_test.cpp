@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -645,6 +646,45 @@ TEST_F(Adapt, IsolatedCellIsMergedInTheSameCall) {
     for (int k = 1; k <= ncons; ++k) EXPECT_NEAR(cons(5, k), before[k - 1], tol) << "variable " << k;
     for (int k = 1; k <= 4; ++k) EXPECT_FALSE(lsplit(icedge(5, k)));
     EXPECT_TRUE(grid_consistent(9.0));
+}
+
+// A cell split with fitted gradients keeps them, limited, when it is merged
+// back in the same call; the fit of the other cells stands.
+TEST_F(Adapt, MergedBackCellKeepsItsFittedGradients) {
+    block_grid(3, 3, 0, 0, 1);
+    // The centre cell is a maximum of the density: the limiter takes its
+    // fitted density gradient away.
+    qelta::testing::fill_cells([](double x, double y) {
+        return sweep::Prim{2 + 0.3 * x - ((x - 1.5) * (x - 1.5) + (y - 1.5) * (y - 1.5)), 2 + 0.1 * x - 0.2 * y,
+                           0.5 * y, -0.25 + 0.1 * x * y};
+    });
+    lsq_matrix();
+    lsq_edge_terms();
+    std::vector<std::array<double, 10>> whole;
+    for (int c = 1; c <= 9; ++c) {
+        std::array<double, 10> g{};
+        for (int k = 1; k <= 10; ++k) g[k - 1] = k <= 8 ? grad(c, k) : gradt(c, k - 8);
+        whole.push_back(g);
+    }
+    CellGradients expected = lsq_cell_fit(5);
+    limit_cell_gradients(5, expected.g);
+    ASSERT_NE(expected.g.rx, grad(5, 1));
+    lsq_edge_terms();  // again, not stored yet
+    for_active_cells([](int c) { lrefine(c) = lcoarse(c) = false; });
+    lrefine(5) = true;
+    adapt(false, SplitGradients::fitted);
+    ASSERT_EQ(grid.ncell, 9);
+    ASSERT_FALSE(lfather(5));
+    const Grad g = cell_grad(5);
+    const double got[10] = {g.rx, g.ry, g.px, g.py, g.ux, g.uy, g.vx, g.vy, gradt(5, 1), gradt(5, 2)};
+    const Grad& e = expected.g;
+    const double want[10] = {e.rx, e.ry, e.px, e.py, e.ux, e.uy, e.vx, e.vy, expected.t.x, expected.t.y};
+    for (int k = 0; k < 10; ++k) EXPECT_EQ(got[k], want[k]) << "column " << k + 1;
+    for (int c = 1; c <= 9; ++c) {
+        if (c == 5) continue;
+        for (int k = 1; k <= 10; ++k)
+            EXPECT_EQ(k <= 8 ? grad(c, k) : gradt(c, k - 8), whole[c - 1][k - 1]) << "cell " << c << " column " << k;
+    }
 }
 
 TEST_F(Adapt, NeighbouringRefinedCellsStayRefined) {

@@ -628,6 +628,46 @@ TEST_F(Gradients, OneCellFitEqualsTheWholeGridFit) {
     EXPECT_NE(grad(corner, 1), 0);  // sheared: the two projections leave a gradient
 }
 
+// ---- The fit's store ----
+
+// The flow fit's gradients of every active cell, read from the storage.
+std::vector<std::array<double, 10>> stored_fit() {
+    std::vector<std::array<double, 10>> g(grid.ncell);
+    for (int i = 1; i <= grid.ncell; ++i)
+        for (int k = 1; k <= 10; ++k) g[i - 1][k - 1] = k <= 8 ? grad(list_cel(i), k) : gradt(list_cel(i), k - 8);
+    return g;
+}
+
+// The flow fit stores its gradients when something next uses them: after
+// the grid has changed, the cells it fitted read what it gave them, the
+// cell that has since been split included; a cell given its own gradients
+// in between keeps them.
+TEST_F(Gradients, FitIsStoredWhenNextUsedAfterTheGridChanged) {
+    qelta::testing::inviscid_run_parameters();
+    block_grid(5, 5, 0, 0, 0.2);
+    set_side_type(5, 5, 1, 2);
+    lsq_matrix();
+    qelta::testing::fill_cells([](double x, double y) {
+        return sweep::Prim{1 + 0.3 * std::sin(3 * x + y), 2 + std::cos(2 * y), 0.5 * x * y, std::sin(x - 2 * y)};
+    });
+    lsq_edge_terms();
+    const std::vector<int> cells(&list_cel(1), &list_cel(1) + grid.ncell);
+    const auto whole = stored_fit();
+    for (int k = 1; k <= 8; ++k) grad(7, k) = grad(13, k) = -99;
+    lsq_edge_terms();  // again, not stored yet
+    CellGradients own{{1, 2, 3, 4, 5, 6, 7, 8}, {9, 10}};
+    set_cell_gradients(7, own);
+    split_cell(13);
+    layout::refresh();
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        int c = cells[i];
+        for (int k = 1; k <= 10; ++k) {
+            double v = k <= 8 ? grad(c, k) : gradt(c, k - 8);
+            EXPECT_EQ(v, c == 7 ? k : whole[i][k - 1]) << "cell " << c << " column " << k;
+        }
+    }
+}
+
 // ---- The grid helper ----
 
 // The split of the helper follows the adaptation's layout: children at the
