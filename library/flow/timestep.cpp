@@ -26,7 +26,9 @@ void timestep() {
 }
 
 void flow_step() {
-    get_dt();
+    // Without viscous terms the scheme's fit follows the step limit at once:
+    // the step limit packs the cells for it.
+    get_dt(run.ns == 0);
     if (run.ns == 0) {
         solve_euler_step();
     } else if (run.ns == 1) {
@@ -36,6 +38,7 @@ void flow_step() {
     } else {
         fatal_stop({free_text("Unknown parameter ns: ", run.ns), "Stop in timestep"});
     }
+    forget_packed_cells();
 }
 
 void adaptation_step() {
@@ -59,7 +62,7 @@ void adaptation_step() {
     }
 }
 
-void get_dt() {
+void get_dt(bool pack) {
     double dc = run.big;  // convective limit h/(|u| + c)
     double dv = run.big;  // viscous limit h^2/(h S + 2 mu/(rho Re))
     const viscous::Transport tr = viscous::run_transport();
@@ -68,7 +71,7 @@ void get_dt() {
     // the columns are read front to back (the maps are brought up to date
     // after an adaptation here rather than by the fit that follows).
     layout::refresh();
-    layout::each_active_cell([&](int c) {
+    auto limit = [&](int c) {
         double a = std::sqrt(std::fabs(run.gam * p(c) / r(c)));
         double u = std::sqrt(std::fabs(ux(c) * ux(c) + uy(c) * uy(c)));
         double s = u + a;
@@ -79,7 +82,18 @@ void get_dt() {
             double mu = tr.mu(tem(c));
             dv = std::min(dv, h * h / (h * s + 2 * mu / (r(c) * run.reyn)));
         }
-    });
+    };
+    if (pack) {
+        layout::each_cell_and_position(
+            [&](int c, int i) {
+                limit(c);
+                pack_flow_cell(c, i);
+            },
+            [](int i) { __builtin_prefetch(&flow_cells(i), 1); });
+        use_packed_cells();
+    } else {
+        layout::each_active_cell(limit);
+    }
     run.dt = run.cfl * dc;
     if (run.ns == 1 && dv <= run.cfl * dc) run.dt = dv;
     // The last step ends just past t0 + tend, so that it reports progress 1.
@@ -105,6 +119,7 @@ void scheme_step(bool mend) {
         fatal_stop({free_text("Scheme ", s, " is not built in this version"), "Stop in solve_euler_step"});
     }
     if (scheme.whole_step) {
+        forget_packed_cells();
         sweep();
         return;
     }

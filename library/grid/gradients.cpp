@@ -92,20 +92,22 @@ void pack_cells(Values (*values)(int c)) {
     layout::each_cell_and_position([values](int c, int i) { fit_cells(i) = {values(c), centroid(c)}; });
 }
 
+// What use_packed_cells found: the cells packed on the maps of that rebuild.
+struct PackedCells {
+    bool taken = false;
+    long rebuilds = 0;
+};
+PackedCells packed_cells;
+
 template <class Fit>
 void pack_cells(const Fit& fit) {
     if constexpr (Fit::flow) {
         ++flow_fit_count;
         layout::refresh();
-        layout::each_cell_and_position(
-            [](int c, int i) {
-                FlowCell& a = flow_cells(i);
-                a.q = cell_prim(c);
-                a.t = temperature(r(c), p(c));
-                a.centre = centroid(c);
-                a.speed = wspeed(c);
-            },
-            [](int i) { __builtin_prefetch(&flow_cells(i), 1); });
+        bool packed = packed_cells.taken && packed_cells.rebuilds == layout::rebuilds();
+        packed_cells.taken = false;
+        if (packed) return;
+        layout::each_cell_and_position(pack_flow_cell, [](int i) { __builtin_prefetch(&flow_cells(i), 1); });
     } else {
         pack_cells(fit.values);
     }
@@ -550,6 +552,10 @@ void renew_matrix(int c) {
 }  // namespace
 
 long flow_fits() { return flow_fit_count; }
+
+void use_packed_cells() { packed_cells = {true, layout::rebuilds()}; }
+
+void forget_packed_cells() { packed_cells.taken = false; }
 
 bool lsq_matrices_current() {
     if (matrix_generation != layout::generation()) return false;

@@ -56,6 +56,21 @@ inline Array1<FlowCell, MAX_CEL> flow_cells;
 // Counts the flow fits: flow_cells holds the state and the gradients of the
 // last one while nothing else has packed them.
 long flow_fits();
+// Packs the first line of active cell c at position i (its signal speed
+// wspeed set) as the flow fit packs it.
+inline void pack_flow_cell(int c, int i) {
+    FlowCell& a = flow_cells(i);
+    a.q = cell_prim(c);
+    a.t = p(c) / r(c);
+    a.centre = {xc(c), yc(c)};
+    a.speed = wspeed(c);
+}
+// Called when pack_flow_cell has just packed every active cell on the
+// present maps and nothing has changed since: the next flow fit, if it
+// comes before anything else changes, finds them packed; else
+// forget_packed_cells.
+void use_packed_cells();
+void forget_packed_cells();
 
 // Geometric least-squares matrix of every active cell.
 void lsq_matrix();
