@@ -254,13 +254,9 @@ void start_from_primitives(int c) {
 }  // namespace
 
 bool suspect() {
-    // rho > 0 and 2 rho E > |m|^2 with a margin, by products alone; NaN fails.
     const double floor = run.tiny;
     int bad = 0;
-    layout::each_active_cell([&](int c) {
-        const double rho = cr(c), e = cp(c), mx = cux(c), my = cuy(c);
-        bad += !(rho > 0) | !(2 * rho * e > (mx * mx + my * my) * (1 + 1e-9) + floor);
-    });
+    layout::each_active_cell([&](int c) { bad += suspect_state(cr(c), cp(c), cux(c), cuy(c), floor); });
     return bad > 0;
 }
 

@@ -19,6 +19,11 @@ namespace qelta::positivity {
 // true when some active cell may hold a non-positive or non-finite density
 // or pressure (a few borderline cells that are positive test true too).
 bool suspect();
+// The test of one cell's conservative state: rho > 0 and 2 rho E > |m|^2
+// with a margin, by products alone; NaN fails.
+inline bool suspect_state(double rho, double e, double mx, double my, double floor) {
+    return !(rho > 0) | !(2 * rho * e > (mx * mx + my * my) * (1 + 1e-9) + floor);
+}
 
 // The start state of the step, from the primitive columns (which still
 // hold it when the scheme's update has changed the conservative ones) or

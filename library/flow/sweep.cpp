@@ -5,6 +5,7 @@
 
 #include "common/log.h"
 #include "common/run.h"
+#include "flow/positivity.h"
 
 namespace qelta::sweep {
 
@@ -137,6 +138,9 @@ void net_inflows(bool marks) {
     }
 }
 
+// The cells of the last update that positivity::suspect finds suspect.
+int update_suspects = 0;
+
 // The update of cell c at position i, from its net inflow per unit time
 // net(k) and the largest indicator of its edges ind(); P(c, i) is its
 // pressure in the radial source.
@@ -148,6 +152,7 @@ inline void update_cell(int c, int i, bool fluxes_carry_dt, bool axisymmetric, P
     // Radial pressure source of the axisymmetric momentum: G P, G twice
     // the plane area and P the cell's pressure of the stage.
     if (axisymmetric) cuy(c) += run.dt / area(c) * (twice_plane_area(c) * P(c, i));
+    update_suspects += positivity::suspect_state(cr(c), cp(c), cux(c), cuy(c), run.tiny);
     if (!marks) return;
     double most = ind();
     lrefine(c) = (most > run.refine_tol || lkeep(c)) && area(c) >= run.area_min;
@@ -157,6 +162,7 @@ inline void update_cell(int c, int i, bool fluxes_carry_dt, bool axisymmetric, P
 // Update of every active cell and, with `marks`, its refine and coarsen marks.
 template <class Pressure>
 void update_cells(bool fluxes_carry_dt, bool axisymmetric, Pressure P, bool marks) {
+    update_suspects = 0;
     if (layout::positions_are_numbers()) {
         // Position i holds number_cell(i): one pass over the slots.
         for (int i = 1; i <= layout::counts.cells; ++i) {
@@ -213,6 +219,8 @@ void finish(bool fluxes_carry_dt, bool axisymmetric) {
 void finish_stage(bool axisymmetric, CellPressure P, bool marks) {
     complete(false, axisymmetric, [P](int c, int) { return P(c); }, marks);
 }
+
+bool update_left_suspect() { return update_suspects > 0; }
 
 double stored_flux(int e, int k) { return slot_fluxes(k, stored_slot(e, flux_part)); }
 

@@ -400,6 +400,10 @@ void scheme1_boundary_edges();
 // it began.
 void finish(bool fluxes_carry_dt, bool axisymmetric);
 
+// Whether the last update (finish, finish_stage) left a cell that
+// positivity::suspect would find suspect, tested as it was updated.
+bool update_left_suspect();
+
 // The pressure of cell c in the radial source of axisymmetric cells.
 using CellPressure = double (*)(int c);
 // p_h = p - (dt/2)(u p_x + v p_y + gam p (u_x + v_y) + gam p v/yc): the

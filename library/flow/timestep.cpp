@@ -127,8 +127,10 @@ void scheme_step(bool mend) {
     if (scheme.reads_fitted_cells) sweep::use_fitted_cells();
     sweep();
     user_flux_hook();
-    // The primitive columns hold the start state until the conversion.
-    const bool suspect = mend && s == 2 && positivity::suspect();
+    // The primitive columns hold the start state until the conversion. The
+    // sweep's update tested the cells as it left them (the hook changes no
+    // state).
+    const bool suspect = mend && s == 2 && sweep::update_left_suspect();
     if (suspect) positivity::keep_start_from_primitives();
     cons_to_prim();
     if (suspect) positivity::mend(sweep::stored_flux);

@@ -103,10 +103,18 @@ int list_merges(const Zones& z) {
     return g;
 }
 
-void mark_survivors(const Zones& z) {
-    for (int i = 1; i <= z.active_cells; ++i) iwork_cel(list_cel(i)) = true;
-    for (int i = 1; i <= z.active_edges; ++i) iwork_edg(list_edg(i)) = true;
-}
+// The cells and edges that the merges of the present call take out of the
+// active zones carry its number; every other active one stays.
+int merge_call = 0;
+CellArray<int> cell_taken_out;
+EdgeArray<int> edge_taken_out;
+
+void take_out_cell(int c) { cell_taken_out(c) = merge_call; }
+void take_out_edge(int e) { edge_taken_out(e) = merge_call; }
+bool cell_stays(int c) { return cell_taken_out(c) != merge_call; }
+bool edge_stays(int e) { return edge_taken_out(e) != merge_call; }
+
+void mark_survivors() { ++merge_call; }
 
 // ---- 12e, 12f: merges ----
 
@@ -139,21 +147,21 @@ void merge_state(int f) {
 void merge_family(int f) {
     merge_state(f);
     lkeep(f) = false;
-    for (int j = 1; j <= 4; ++j) iwork_cel(ichild(f, j)) = false;
+    for (int j = 1; j <= 4; ++j) take_out_cell(ichild(f, j));
     // A record that would pass its capacity is dropped (the layout is then
     // rebuilt afresh).
     for (int j = 1; j <= 4 && removed_count < MAX_CEL; ++j) removed_cell(++removed_count) = ichild(f, j);
     int c1 = ichild(f, 1), c3 = ichild(f, 3);
-    iwork_edg(icedge(c1, 2)) = false;
-    iwork_edg(icedge(c1, 3)) = false;
-    iwork_edg(icedge(c3, 1)) = false;
-    iwork_edg(icedge(c3, 4)) = false;
+    take_out_edge(icedge(c1, 2));
+    take_out_edge(icedge(c1, 3));
+    take_out_edge(icedge(c3, 1));
+    take_out_edge(icedge(c3, 4));
     for (int k = 1; k <= 4; ++k) {
         int e = icedge(f, k);
         int n = neighbour(f, k);
         if (!lfather(n) || (iwork_ad(n) && n > f) || lbedge(e)) {
-            iwork_edg(isubedge(e, 1)) = false;
-            iwork_edg(isubedge(e, 2)) = false;
+            take_out_edge(isubedge(e, 1));
+            take_out_edge(isubedge(e, 2));
             lsplit(e) = false;
         }
     }
@@ -168,7 +176,7 @@ void merge_families(int g) {
 void record_adapted_cells(int g) {
     int n = 0;
     for (int i = 1; i <= adapted_count; ++i)
-        if (iwork_cel(adapted_cell(i))) adapted_cell(++n) = adapted_cell(i);
+        if (cell_stays(adapted_cell(i))) adapted_cell(++n) = adapted_cell(i);
     for (int k = 1; k <= g; ++k) adapted_cell(++n) = list_cel(iwork(k, 1));
     adapted_count = n;
 }
@@ -207,7 +215,7 @@ void gather_front(List& list, int n, int total, Stays stays) {
 // n' + 1..n' + 4 g.
 int compact_active_cells(const Zones& z, int g) {
     int n = z.active_cells - 4 * g;
-    gather_front(list_cel, n, z.active_cells, [](int c) { return iwork_cel(c) != 0; });
+    gather_front(list_cel, n, z.active_cells, cell_stays);
     return n;
 }
 
@@ -239,12 +247,12 @@ int leaving = 0;
 int compact_active_edges(const Zones& z) {
     int removed = 0;
     for (int i = 1; i <= z.active_edges; ++i)
-        if (!iwork_edg(list_edg(i))) leaving_at(++removed) = i;
+        if (!edge_stays(list_edg(i))) leaving_at(++removed) = i;
     int n = z.active_edges - removed;
     leaving = removed;
     for (int k = 1, j = n; k <= removed && leaving_at(k) <= n; ++k) {
         do ++j;
-        while (j <= z.active_edges && !iwork_edg(list_edg(j)));
+        while (j <= z.active_edges && !edge_stays(list_edg(j)));
         if (j > z.active_edges) break;
         std::swap(list_edg(leaving_at(k)), list_edg(j));
     }
@@ -356,7 +364,7 @@ void coarsen_and_rebuild(int m, int s) {
     merge_test(z);                                      // 12a
     if (run.irecon == 2) family_merge_test(z);          // 12b
     int g = list_merges(z);                             // 12c
-    mark_survivors(z);                                  // 12d
+    mark_survivors();                                   // 12d
     merge_families(g);                                  // 12e
     record_adapted_cells(g);
     relink_merged_fathers(g);                           // 12f
