@@ -110,8 +110,10 @@ inline CellArray<double> rho2;
 
 // Gradient columns. The flow fit (grid/gradients.h) leaves its gradients in
 // the packed copies that the sweeps read, and stores them here only when
-// something else reads or writes these columns: every access stores the
-// pending fit first.
+// something else reads or writes these columns: every access through
+// operator(), columns() and data() stores the pending fit first (a
+// reference kept across a later fit does not see it).  The columns are not
+// copied whole but through their conversion, which stores first too.
 inline bool fitted_gradients_pending = false;
 void store_fitted_gradients();
 
@@ -134,8 +136,12 @@ public:
     operator const Columns&() const { return columns(); }
     const double* data() const { return columns().data(); }
     void fill(double x) { columns().fill(x); }
-    // The columns as they stand, for the fit's own stores.
+    // The columns as they stand: for the store of the fit alone.
     Columns& unsynced() { return v_; }
+
+    GradientColumns() = default;
+    GradientColumns(const GradientColumns&) = delete;
+    GradientColumns& operator=(const GradientColumns&) = delete;
 
 private:
     Columns v_;

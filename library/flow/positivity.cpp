@@ -8,7 +8,6 @@
 #include "common/storage.h"
 #include "flow/timestep.h"
 #include "grid/geometry.h"
-#include "grid/layout.h"
 
 namespace qelta::positivity {
 
@@ -252,13 +251,6 @@ void start_from_primitives(int c) {
 }
 
 }  // namespace
-
-bool suspect() {
-    const double floor = run.tiny;
-    int bad = 0;
-    layout::each_active_cell([&](int c) { bad += suspect_state(cr(c), cp(c), cux(c), cuy(c), floor); });
-    return bad > 0;
-}
 
 void keep_start_from_primitives() {
     for (int i = 1; i <= grid.ncell; ++i) start_from_primitives(list_cel(i));

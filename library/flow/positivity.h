@@ -15,12 +15,11 @@
 
 namespace qelta::positivity {
 
-// A cheap test of the conservative columns just after a scheme's update:
-// true when some active cell may hold a non-positive or non-finite density
-// or pressure (a few borderline cells that are positive test true too).
-bool suspect();
-// The test of one cell's conservative state: rho > 0 and 2 rho E > |m|^2
-// with a margin, by products alone; NaN fails.
+// A cheap test of a cell's conservative state just after a scheme's update
+// (sweep::update_left_suspect): true when it may hold a non-positive or
+// non-finite density or pressure (a few borderline cells that are positive
+// test true too): not rho > 0 and 2 rho E > |m|^2 with a margin, by
+// products alone; NaN fails.
 inline bool suspect_state(double rho, double e, double mx, double my, double floor) {
     return !(rho > 0) | !(2 * rho * e > (mx * mx + my * my) * (1 + 1e-9) + floor);
 }

@@ -28,11 +28,8 @@ void pack_cells() {
     fitted.taken = false;
     if (packed) return;
     layout::each_cell_and_position([](int c, int i) {
-        FlowCell& a = flow_cells(i);
-        a.q = cell_prim(c);
-        a.centre = {xc(c), yc(c)};
-        a.speed = wspeed(c);
-        a.g = cell_grad(c);
+        pack_flow_cell(c, i);
+        flow_cells(i).g = cell_grad(c);
     });
 }
 
@@ -138,7 +135,7 @@ void net_inflows(bool marks) {
     }
 }
 
-// The cells of the last update that positivity::suspect finds suspect.
+// The cells of the last update that positivity::suspect_state finds suspect.
 int update_suspects = 0;
 
 // The update of cell c at position i, from its net inflow per unit time

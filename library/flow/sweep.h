@@ -400,8 +400,8 @@ void scheme1_boundary_edges();
 // it began.
 void finish(bool fluxes_carry_dt, bool axisymmetric);
 
-// Whether the last update (finish, finish_stage) left a cell that
-// positivity::suspect would find suspect, tested as it was updated.
+// Whether the last update (finish, finish_stage) left a cell whose state
+// positivity::suspect_state finds suspect, tested as it was updated.
 bool update_left_suspect();
 
 // The pressure of cell c in the radial source of axisymmetric cells.

@@ -30,6 +30,7 @@ void flow_step() {
     // the step limit packs the cells for it.
     get_dt(run.ns == 0);
     if (run.ns == 0) {
+        use_packed_cells();
         solve_euler_step();
     } else if (run.ns == 1) {
         if (run.ischeme != 7) viscous_terms();  // scheme 7 carries its own
@@ -90,7 +91,6 @@ void get_dt(bool pack) {
                 pack_flow_cell(c, i);
             },
             [](int i) { __builtin_prefetch(&flow_cells(i), 1); });
-        use_packed_cells();
     } else {
         layout::each_active_cell(limit);
     }

@@ -13,8 +13,8 @@ void timestep();
 void flow_step();
 void adaptation_step();
 // Sets dt from the convective (and, for viscous runs, viscous) limit of
-// every active cell, and the signal speed wspeed; with `pack`, packs the
-// cells for a flow fit that follows at once (use_packed_cells).
+// every active cell, and the signal speed wspeed; with `pack`, packs every
+// active cell as the flow fit does (grid/gradients.h: use_packed_cells).
 void get_dt(bool pack = false);
 // One step of the scheme ischeme.
 void solve_euler_step();

@@ -154,7 +154,7 @@ int fit_capacity(int m) {
 Array1<Grad, MAX_CEL / cells_per_split> split_gradients;
 
 // Least squares: the stored gradients, or the fitted ones (given to the
-// parent), limited.
+// parent), limited; else the stored ones as they are.
 void relimit_gradients(int m, SplitGradients gradients) {
     for (int k = 1; k <= m; ++k) {
         int c = split_cell_at(k);
@@ -186,6 +186,7 @@ void init_inner_edge(int e, int left, int right, double w1, double w2) {
 
 void create_family(int k, int parent) {
     removed_cell(++removed_count) = parent;
+    keep_fitted_gradients(parent);
     int ch[4];
     for (int j = 1; j <= 4; ++j) {
         int c = list_cel(grid.ncell + cells_per_split * (k - 1) + j);

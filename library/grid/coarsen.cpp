@@ -147,7 +147,10 @@ void merge_state(int f) {
 void merge_family(int f) {
     merge_state(f);
     lkeep(f) = false;
-    for (int j = 1; j <= 4; ++j) take_out_cell(ichild(f, j));
+    for (int j = 1; j <= 4; ++j) {
+        take_out_cell(ichild(f, j));
+        keep_fitted_gradients(ichild(f, j));
+    }
     // A record that would pass its capacity is dropped (the layout is then
     // rebuilt afresh).
     for (int j = 1; j <= 4 && removed_count < MAX_CEL; ++j) removed_cell(++removed_count) = ichild(f, j);

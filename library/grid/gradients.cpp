@@ -319,6 +319,12 @@ Products solve(int nvar, const Matrix& m, const Products& s) {
     return g;
 }
 
+// The flow fit's solution g: the gradients of r, p, ux, uy, then of the
+// temperature.
+CellGradients flow_gradients(const Products& g) {
+    return {{g(1), g(2), g(3), g(4), g(5), g(6), g(7), g(8)}, {g(9), g(10)}};
+}
+
 // The same for cell c with its stored matrix, and stored.
 template <class Fit>
 Products solve_cell(const Fit& fit, int c, const Products& s) {
@@ -360,6 +366,13 @@ struct FittedMaps {
 };
 FittedMaps fitted_maps;
 
+// The position of cell c in the pending fit while its maps stand, else 0.
+int pending_position(int c) {
+    if (!fitted_gradients_pending || layout::rebuilds() != fitted_maps.rebuilds) return 0;
+    int i = layout::cell_position(c);
+    return i >= 1 && i <= fitted_maps.cells && fitted_cell(i) == c ? i : 0;
+}
+
 // Step 4 of the flow fit, position by position, where the slots of
 // neighbouring positions lie together: the sums of the position's slots,
 // its matrix from the geometric sums (`formed`) or the stored one, its
@@ -380,9 +393,9 @@ void solve_flow_cells(bool formed) {
         sum_cell_slots(i, ncol, s);
         Matrix m = formed ? matrix_of(s(geometry_col), s(geometry_col + 1), s(geometry_col + 2))
                           : stored_matrix(layout::position_cell(i));
-        Products g = solve(nflow, m, s);
-        flow_cells(i).g = {g(1), g(2), g(3), g(4), g(5), g(6), g(7), g(8)};
-        fitted_gradt(i) = {g(9), g(10)};
+        CellGradients f = flow_gradients(solve(nflow, m, s));
+        flow_cells(i).g = f.g;
+        fitted_gradt(i) = f.t;
     }
 }
 
@@ -420,7 +433,7 @@ void flow_fit_gradients(Values (*images)(int e)) {
     // A fit of the present state supersedes one still pending: it gives
     // every active cell its gradients anew.
     fitted_gradients_pending = false;
-    bool formed = lsq_matrices_current();
+    bool formed = run.irecon == 1 && lsq_matrices_current();
     pack_cells(flow_fit);
     boundary_products(flow_fit, images, formed);
     interior_products(flow_fit, formed);
@@ -512,10 +525,11 @@ Geometry edge_geometry(int e) {
 }
 
 void store_matrix(int c, double a, double b, double cc) {
-    lsqm(c, 1) = a;
-    lsqm(c, 2) = b;
-    lsqm(c, 3) = cc;
-    lsqm(c, 4) = a * cc - b * b;
+    Matrix m = matrix_of(a, b, cc);
+    lsqm(c, 1) = m.a;
+    lsqm(c, 2) = m.b;
+    lsqm(c, 3) = m.c;
+    lsqm(c, 4) = m.det;
 }
 
 void cell_matrix(int c) {
@@ -611,8 +625,7 @@ CellGradients lsq_cell_fit(int c) {
         Products P = cell_edge_products(flow_fit, inviscid_differences, icedge(c, k));
         for (int col = 1; col <= 2 * flow_fit.nvar; ++col) s(col) += P(col);
     }
-    Products g = solve(flow_fit.nvar, stored_matrix(c), s);
-    CellGradients f{{g(1), g(2), g(3), g(4), g(5), g(6), g(7), g(8)}, {g(9), g(10)}};
+    CellGradients f = flow_gradients(solve(flow_fit.nvar, stored_matrix(c), s));
     int edges[4];
     int n = open_edges_in_list_order(c, edges);
     for (int i = 0; i < n; ++i) project_open_edge(edges[i], f.g);
@@ -623,17 +636,25 @@ void lsq_cell_gradients(int c) { set_cell_gradients(c, lsq_cell_fit(c)); }
 
 void set_cell_gradients(int c, const CellGradients& f) {
     // Where the pending fit holds them, its store must not undo the change.
-    if (fitted_gradients_pending && layout::rebuilds() == fitted_maps.rebuilds) {
-        int i = layout::cell_position(c);
-        if (i >= 1 && i <= fitted_maps.cells && fitted_cell(i) == c) {
-            flow_cells(i).g = f.g;
-            fitted_gradt(i) = f.t;
-            return;
-        }
+    if (int i = pending_position(c); i > 0) {
+        flow_cells(i).g = f.g;
+        fitted_gradt(i) = f.t;
+        return;
     }
     set_cell_grad(c, f.g);
     gradt(c, 1) = f.t.x;
     gradt(c, 2) = f.t.y;
+}
+
+void keep_fitted_gradients(int c) {
+    if (!fitted_gradients_pending) return;
+    if (layout::rebuilds() != fitted_maps.rebuilds) {
+        store_fitted_gradients();
+    } else if (int i = pending_position(c); i > 0) {
+        put_cell_grad(grad.unsynced(), c, flow_cells(i).g);
+        gradt.unsynced()(c, 1) = fitted_gradt(i).x;
+        gradt.unsynced()(c, 2) = fitted_gradt(i).y;
+    }
 }
 
 // Viscous images: no-slip walls u' = -u; the isothermal wall adds
@@ -648,15 +669,7 @@ void store_fitted_gradients() {
     auto& g = grad.unsynced();
     auto& gt = gradt.unsynced();
     auto store = [&g, &gt](int c, int i) {
-        const Grad& a = flow_cells(i).g;
-        g(c, 1) = a.rx;
-        g(c, 2) = a.ry;
-        g(c, 3) = a.px;
-        g(c, 4) = a.py;
-        g(c, 5) = a.ux;
-        g(c, 6) = a.uy;
-        g(c, 7) = a.vx;
-        g(c, 8) = a.vy;
+        put_cell_grad(g, c, flow_cells(i).g);
         gt(c, 1) = fitted_gradt(i).x;
         gt(c, 2) = fitted_gradt(i).y;
     };

@@ -26,8 +26,8 @@ inline Prim cell_prim(int c) { return {r(c), p(c), ux(c), uy(c)}; }
 inline Grad cell_grad(int c) {
     return {grad(c, 1), grad(c, 2), grad(c, 3), grad(c, 4), grad(c, 5), grad(c, 6), grad(c, 7), grad(c, 8)};
 }
-inline void set_cell_grad(int c, const Grad& g) {
-    auto& s = grad.columns();
+// g into the gradient columns s of cell c: of grad, or of its own store.
+inline void put_cell_grad(CellColumns<double, 8>& s, int c, const Grad& g) {
     s(c, 1) = g.rx;
     s(c, 2) = g.ry;
     s(c, 3) = g.px;
@@ -37,14 +37,17 @@ inline void set_cell_grad(int c, const Grad& g) {
     s(c, 7) = g.vx;
     s(c, 8) = g.vy;
 }
+inline void set_cell_grad(int c, const Grad& g) { put_cell_grad(grad.columns(), c, g); }
 
 // A cell as the flow's whole-grid passes read it, packed by position
 // (grid/layout.h): the primitive state, its temperature p/r, the centroid
 // and the signal speed on one cache line, the gradients on the next. The
-// flow fit (lsq_edge_terms, ghost_gradients) packs the first line and
-// fills in the gradients it gives, so that an edge sweep that directly
-// follows it need not pack the cells again; it stores them into grad and
-// gradt only when something uses those (common/storage.h).
+// flow fit (lsq_edge_terms, ghost_gradients) packs the first line (or
+// finds it packed by the step limit) and fills in the gradients it gives,
+// so that an edge sweep that directly follows it need not pack the cells
+// again; they go into grad and gradt only when something uses those
+// (common/storage.h), and a cell given gradients of its own meanwhile
+// (set_cell_gradients) has them here too.
 struct alignas(64) FlowCell {
     Prim q;
     double t;
@@ -75,8 +78,8 @@ void forget_packed_cells();
 // Geometric least-squares matrix of every active cell.
 void lsq_matrix();
 // Whether the matrices are those of the present grid: no change of it since
-// they were computed but the adaptation's (which keeps them up to date), and
-// the same boundary types.
+// they were computed but the adaptation's (which keeps them up to date,
+// outside family mode), and the same boundary types.
 bool lsq_matrices_current();
 // The matrices of cells(1..n) and of their edge neighbours, after a change of
 // the grid that left every other cell with the neighbours it had: the same
@@ -95,6 +98,10 @@ CellGradients lsq_cell_fit(int c);
 void lsq_cell_gradients(int c);
 // Gives cell c the gradients f, as lsq_cell_gradients stores them.
 void set_cell_gradients(int c, const CellGradients& f);
+// Called as cell c leaves the active grid: it keeps in grad and gradt the
+// gradients that a flow fit still pending gave it, which the next fit, of
+// the active cells alone, drops.
+void keep_fitted_gradients(int c);
 // The same with the viscous wall images.
 void ghost_gradients();
 // Limits the stored gradients of every active cell along its neighbour

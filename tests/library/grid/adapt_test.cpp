@@ -669,6 +669,10 @@ TEST_F(Adapt, MergedBackCellKeepsItsFittedGradients) {
     CellGradients expected = lsq_cell_fit(5);
     limit_cell_gradients(5, expected.g);
     ASSERT_NE(expected.g.rx, grad(5, 1));
+    for (int c = 1; c <= 9; ++c) {
+        for (int k = 1; k <= 8; ++k) grad(c, k) = -99;
+        gradt(c, 1) = gradt(c, 2) = -99;
+    }
     lsq_edge_terms();  // again, not stored yet
     for_active_cells([](int c) { lrefine(c) = lcoarse(c) = false; });
     lrefine(5) = true;
@@ -684,6 +688,37 @@ TEST_F(Adapt, MergedBackCellKeepsItsFittedGradients) {
         if (c == 5) continue;
         for (int k = 1; k <= 10; ++k)
             EXPECT_EQ(k <= 8 ? grad(c, k) : gradt(c, k - 8), whole[c - 1][k - 1]) << "cell " << c << " column " << k;
+    }
+}
+
+// A cell that leaves the active grid keeps the gradients the last fit gave
+// it (limited, for a parent split with fitted gradients), also once a later
+// fit of the cells that replace it is stored.
+TEST_F(Adapt, CellsThatLeaveKeepTheirGradientsThroughTheNextFit) {
+    block_grid(4, 4, 0, 0, 1);
+    qelta::testing::fill_cells([](double x, double y) {
+        return sweep::Prim{2 + 0.3 * x - ((x - 1.5) * (x - 1.5) + (y - 1.5) * (y - 1.5)), 2 + 0.1 * x - 0.2 * y,
+                           0.5 * y, -0.25 + 0.1 * x * y};
+    });
+    lsq_matrix();
+    lsq_edge_terms();
+    CellGradients expected[2] = {lsq_cell_fit(6), lsq_cell_fit(7)};
+    for (int j = 0; j < 2; ++j) limit_cell_gradients(6 + j, expected[j].g);
+    lsq_edge_terms();  // not stored yet
+    for_active_cells([](int c) { lrefine(c) = lcoarse(c) = false; });
+    lrefine(6) = lrefine(7) = true;
+    adapt(false, SplitGradients::fitted);
+    ASSERT_TRUE(lfather(6));
+    ASSERT_TRUE(lfather(7));
+    cons_to_prim();
+    lsq_edge_terms();
+    for (int j = 0; j < 2; ++j) {
+        int c = 6 + j;
+        const Grad g = cell_grad(c);
+        const Grad& e = expected[j].g;
+        const double got[10] = {g.rx, g.ry, g.px, g.py, g.ux, g.uy, g.vx, g.vy, gradt(c, 1), gradt(c, 2)};
+        const double want[10] = {e.rx, e.ry, e.px, e.py, e.ux, e.uy, e.vx, e.vy, expected[j].t.x, expected[j].t.y};
+        for (int k = 0; k < 10; ++k) EXPECT_EQ(got[k], want[k]) << "cell " << c << " column " << k + 1;
     }
 }
 

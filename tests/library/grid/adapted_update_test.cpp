@@ -2,8 +2,8 @@
 // cells it changed alone (the least-squares matrices, the primitives, the
 // cell sizes of the step limit, the edge lists) equals bit for bit what the
 // whole-grid routines give, the loop order is a true map of the grid, and
-// the cells that the flow fit packs for the sweeps hold what the storage
-// holds; after scripted adaptations of a block, the loop order's update
+// the cells that the flow fit packs for the sweeps hold the storage's state
+// and the gradients that the fit of each cell alone gives; after scripted adaptations of a block, the loop order's update
 // keeps the slots it should, in their order.
 #include <gtest/gtest.h>
 
@@ -93,8 +93,9 @@ int sizes_differing() {
 }
 
 // After the flow fit, the packed cells against the storage (their state,
-// temperature, centroid, signal speed and fitted gradients, those projected
-// at open boundaries included).
+// temperature, centroid and signal speed) and their gradients, and the
+// stored temperature gradients, against the fit of the cell alone (those
+// projected at open boundaries included).
 int packed_cells_differing() {
     get_dt();
     lsq_edge_terms();
@@ -102,13 +103,13 @@ int packed_cells_differing() {
     for (int i = 1; i <= grid.ncell; ++i) {
         int c = layout::position_cell(i);
         const FlowCell& a = flow_cells(i);
-        const double packed[] = {a.q.r, a.q.p, a.q.u, a.q.v, a.t, a.centre.x, a.centre.y, a.speed,
-                                 a.g.rx, a.g.ry, a.g.px, a.g.py, a.g.ux, a.g.uy, a.g.vx, a.g.vy};
-        const double stored[] = {r(c), p(c), ux(c), uy(c), p(c) / r(c), xc(c), yc(c), wspeed(c),
-                                 grad(c, 1), grad(c, 2), grad(c, 3), grad(c, 4), grad(c, 5), grad(c, 6), grad(c, 7),
-                                 grad(c, 8)};
+        const CellGradients f = lsq_cell_fit(c);
+        const double packed[] = {a.q.r,  a.q.p,  a.q.u,  a.q.v,  a.t,    a.centre.x, a.centre.y, a.speed,    a.g.rx,
+                                 a.g.ry, a.g.px, a.g.py, a.g.ux, a.g.uy, a.g.vx,     a.g.vy,     gradt(c, 1), gradt(c, 2)};
+        const double stored[] = {r(c),   p(c),   ux(c),  uy(c),  p(c) / r(c), xc(c), yc(c), wspeed(c), f.g.rx,
+                                 f.g.ry, f.g.px, f.g.py, f.g.ux, f.g.uy,      f.g.vx, f.g.vy, f.t.x,    f.t.y};
         bool same = true;
-        for (int k = 0; k < 16; ++k) same = same && bits(packed[k]) == bits(stored[k]);
+        for (int k = 0; k < 18; ++k) same = same && bits(packed[k]) == bits(stored[k]);
         differing += !same;
     }
     return differing;

@@ -653,7 +653,10 @@ TEST_F(Gradients, FitIsStoredWhenNextUsedAfterTheGridChanged) {
     lsq_edge_terms();
     const std::vector<int> cells(&list_cel(1), &list_cel(1) + grid.ncell);
     const auto whole = stored_fit();
-    for (int k = 1; k <= 8; ++k) grad(7, k) = grad(13, k) = -99;
+    for (int c : cells) {
+        for (int k = 1; k <= 8; ++k) grad(c, k) = -99;
+        gradt(c, 1) = gradt(c, 2) = -99;
+    }
     lsq_edge_terms();  // again, not stored yet
     CellGradients own{{1, 2, 3, 4, 5, 6, 7, 8}, {9, 10}};
     set_cell_gradients(7, own);
@@ -666,6 +669,26 @@ TEST_F(Gradients, FitIsStoredWhenNextUsedAfterTheGridChanged) {
             EXPECT_EQ(v, c == 7 ? k : whole[i][k - 1]) << "cell " << c << " column " << k;
         }
     }
+}
+
+// Where the grid has changed since the stored matrices were computed (other
+// than by the adaptation, which keeps them), the fit solves with them as
+// they stand.
+TEST_F(Gradients, FitSolvesWithTheStoredMatricesOfAnEarlierGrid) {
+    block_grid(5, 5, 0, 0, 0.2);
+    lsq_matrix();
+    set_field(sloped);
+    lsq_edge_terms();
+    const Grad formed = cell_grad(13);
+    cell_geometry();  // a change of the grid
+    ASSERT_FALSE(lsq_matrices_current());
+    for (int k = 1; k <= 3; ++k) lsqm(13, k) *= 2;
+    lsqm(13, 4) *= 4;
+    lsq_edge_terms();
+    EXPECT_EQ(grad(13, 1), 0.5 * formed.rx);
+    EXPECT_EQ(grad(13, 8), 0.5 * formed.vy);
+    EXPECT_EQ(grad(12, 1), cell_grad(12).rx);
+    expect_pair(grad(12, 1), grad(12, 2), sloped.r, "r", 12);
 }
 
 // ---- The grid helper ----
