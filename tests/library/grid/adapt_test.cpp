@@ -648,46 +648,62 @@ TEST_F(Adapt, IsolatedCellIsMergedInTheSameCall) {
     EXPECT_TRUE(grid_consistent(9.0));
 }
 
-// A cell split with fitted gradients keeps them, limited, when it is merged
-// back in the same call; the fit of the other cells stands.
-TEST_F(Adapt, MergedBackCellKeepsItsFittedGradients) {
-    block_grid(3, 3, 0, 0, 1);
-    // The centre cell is a maximum of the density: the limiter takes its
-    // fitted density gradient away.
+// The ten gradient columns of cell c (grad, then gradt).
+std::array<double, 10> stored_gradients(int c) {
+    std::array<double, 10> g{};
+    for (int k = 1; k <= 10; ++k) g[k - 1] = k <= 8 ? grad(c, k) : gradt(c, k - 8);
+    return g;
+}
+
+// The fitted gradients of cell c, limited, in the same columns.
+std::array<double, 10> limited_fit(int c) {
+    CellGradients f = lsq_cell_fit(c);
+    limit_cell_gradients(c, f.g);
+    const Grad& g = f.g;
+    return {g.rx, g.ry, g.px, g.py, g.ux, g.uy, g.vx, g.vy, f.t.x, f.t.y};
+}
+
+// A density maximum at (1.5, 1.5), the centre of cell 5 of a 3 x 3 block of
+// unit cells, where the limiter takes the fitted density gradient away.
+void peaked_state() {
     qelta::testing::fill_cells([](double x, double y) {
         return sweep::Prim{2 + 0.3 * x - ((x - 1.5) * (x - 1.5) + (y - 1.5) * (y - 1.5)), 2 + 0.1 * x - 0.2 * y,
                            0.5 * y, -0.25 + 0.1 * x * y};
     });
+}
+
+// Fits the gradients of the present state, and fits them again once the
+// stored columns have been overwritten: the second fit is not stored yet.
+void refit_over_poisoned_columns() {
+    lsq_edge_terms();
+    for_active_cells([](int c) {
+        for (int k = 1; k <= 8; ++k) grad(c, k) = -99;
+        gradt(c, 1) = gradt(c, 2) = -99;
+    });
+    lsq_edge_terms();
+}
+
+// A cell split with fitted gradients keeps them, limited, when it is merged
+// back in the same call; the fit of the other cells stands.
+TEST_F(Adapt, MergedBackCellKeepsItsFittedGradients) {
+    block_grid(3, 3, 0, 0, 1);
+    peaked_state();
     lsq_matrix();
     lsq_edge_terms();
     std::vector<std::array<double, 10>> whole;
-    for (int c = 1; c <= 9; ++c) {
-        std::array<double, 10> g{};
-        for (int k = 1; k <= 10; ++k) g[k - 1] = k <= 8 ? grad(c, k) : gradt(c, k - 8);
-        whole.push_back(g);
-    }
-    CellGradients expected = lsq_cell_fit(5);
-    limit_cell_gradients(5, expected.g);
-    ASSERT_NE(expected.g.rx, grad(5, 1));
-    for (int c = 1; c <= 9; ++c) {
-        for (int k = 1; k <= 8; ++k) grad(c, k) = -99;
-        gradt(c, 1) = gradt(c, 2) = -99;
-    }
-    lsq_edge_terms();  // again, not stored yet
+    for (int c = 1; c <= 9; ++c) whole.push_back(stored_gradients(c));
+    const auto expected = limited_fit(5);
+    ASSERT_NE(expected[0], whole[4][0]);
+    refit_over_poisoned_columns();
     for_active_cells([](int c) { lrefine(c) = lcoarse(c) = false; });
     lrefine(5) = true;
     adapt(false, SplitGradients::fitted);
     ASSERT_EQ(grid.ncell, 9);
     ASSERT_FALSE(lfather(5));
-    const Grad g = cell_grad(5);
-    const double got[10] = {g.rx, g.ry, g.px, g.py, g.ux, g.uy, g.vx, g.vy, gradt(5, 1), gradt(5, 2)};
-    const Grad& e = expected.g;
-    const double want[10] = {e.rx, e.ry, e.px, e.py, e.ux, e.uy, e.vx, e.vy, expected.t.x, expected.t.y};
-    for (int k = 0; k < 10; ++k) EXPECT_EQ(got[k], want[k]) << "column " << k + 1;
     for (int c = 1; c <= 9; ++c) {
-        if (c == 5) continue;
-        for (int k = 1; k <= 10; ++k)
-            EXPECT_EQ(k <= 8 ? grad(c, k) : gradt(c, k - 8), whole[c - 1][k - 1]) << "cell " << c << " column " << k;
+        const auto got = stored_gradients(c);
+        for (int k = 0; k < 10; ++k)
+            EXPECT_EQ(got[k], c == 5 ? expected[k] : whole[c - 1][k]) << "cell " << c << " column " << k + 1;
     }
 }
 
@@ -696,15 +712,11 @@ TEST_F(Adapt, MergedBackCellKeepsItsFittedGradients) {
 // fit of the cells that replace it is stored.
 TEST_F(Adapt, CellsThatLeaveKeepTheirGradientsThroughTheNextFit) {
     block_grid(4, 4, 0, 0, 1);
-    qelta::testing::fill_cells([](double x, double y) {
-        return sweep::Prim{2 + 0.3 * x - ((x - 1.5) * (x - 1.5) + (y - 1.5) * (y - 1.5)), 2 + 0.1 * x - 0.2 * y,
-                           0.5 * y, -0.25 + 0.1 * x * y};
-    });
+    peaked_state();
     lsq_matrix();
     lsq_edge_terms();
-    CellGradients expected[2] = {lsq_cell_fit(6), lsq_cell_fit(7)};
-    for (int j = 0; j < 2; ++j) limit_cell_gradients(6 + j, expected[j].g);
-    lsq_edge_terms();  // not stored yet
+    const std::array<double, 10> expected[2] = {limited_fit(6), limited_fit(7)};
+    refit_over_poisoned_columns();
     for_active_cells([](int c) { lrefine(c) = lcoarse(c) = false; });
     lrefine(6) = lrefine(7) = true;
     adapt(false, SplitGradients::fitted);
@@ -713,12 +725,8 @@ TEST_F(Adapt, CellsThatLeaveKeepTheirGradientsThroughTheNextFit) {
     cons_to_prim();
     lsq_edge_terms();
     for (int j = 0; j < 2; ++j) {
-        int c = 6 + j;
-        const Grad g = cell_grad(c);
-        const Grad& e = expected[j].g;
-        const double got[10] = {g.rx, g.ry, g.px, g.py, g.ux, g.uy, g.vx, g.vy, gradt(c, 1), gradt(c, 2)};
-        const double want[10] = {e.rx, e.ry, e.px, e.py, e.ux, e.uy, e.vx, e.vy, expected[j].t.x, expected[j].t.y};
-        for (int k = 0; k < 10; ++k) EXPECT_EQ(got[k], want[k]) << "cell " << c << " column " << k + 1;
+        const auto got = stored_gradients(6 + j);
+        for (int k = 0; k < 10; ++k) EXPECT_EQ(got[k], expected[j][k]) << "cell " << 6 + j << " column " << k + 1;
     }
 }
 
