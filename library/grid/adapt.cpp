@@ -14,7 +14,9 @@
 #include "grid/adapt.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 
 #include "common/log.h"
 #include "common/run.h"
@@ -184,6 +186,17 @@ void init_inner_edge(int e, int left, int right, double w1, double w2) {
     ibtype(e) = 0;
 }
 
+// The edges of this call's parents, by number, a bit each: the scan of the
+// active edges (step 7) reads these bits rather than lsplit, which is set
+// for them and for no other active edge.
+std::array<std::uint64_t, (MAX_EDG + 63) / 64> parent_edge_bits;
+void mark_parent_edge(int e, bool on) {
+    std::uint64_t bit = std::uint64_t{1} << ((e - 1) % 64);
+    std::uint64_t& word = parent_edge_bits[(e - 1) / 64];
+    word = on ? word | bit : word & ~bit;
+}
+bool parent_edge(int e) { return (parent_edge_bits[(e - 1) / 64] >> ((e - 1) % 64)) & 1; }
+
 void create_family(int k, int parent) {
     removed_cell(++removed_count) = parent;
     keep_fitted_gradients(parent);
@@ -215,7 +228,10 @@ void create_family(int k, int parent) {
             const Slot& slot = family_layout[j - 1][s - 1];
             if (slot.inner != 0) icedge(ch[j - 1], s) = in[slot.inner - 1];
         }
-    for (int s = 1; s <= 4; ++s) lsplit(pe[s - 1]) = true;
+    for (int s = 1; s <= 4; ++s) {
+        lsplit(pe[s - 1]) = true;
+        mark_parent_edge(pe[s - 1], true);
+    }
 }
 
 void create_children(int m) {
@@ -301,7 +317,7 @@ int split_edges(int m) {
     int s = 0;
     for (int i = 1; i <= grid.nedge; ++i) {
         int e = list_edg(i);
-        if (!lsplit(e)) continue;
+        if (!parent_edge(e)) continue;
         iwork(++s, 2) = i;
         Vec2 q = split_point(e);
         if (ibtype(e) > 0) q = onto_body(e, q);
@@ -309,6 +325,8 @@ int split_edges(int m) {
         make_half(e, 1, list_edg(last - 1), edge_start(e), q);
         make_half(e, 2, list_edg(last), q, edge_end(e));
     }
+    for (int k = 1; k <= m; ++k)
+        for (int side = 1; side <= 4; ++side) mark_parent_edge(icedge(split_cell_at(k), side), false);
     return s;
 }
 
