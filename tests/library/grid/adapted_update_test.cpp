@@ -132,7 +132,8 @@ bool edge_lists_as_rebuilt() {
 }
 
 // Positions and number order are permutations of the active cells, the
-// slots name their edges' cells and each position its cell's edges.
+// slots name their edges' cells (a hanging slot the slots of its halves) and
+// each position its cell's edges.
 void expect_true_map() {
     layout::refresh();
     ASSERT_EQ(layout::counts.cells, grid.ncell);
@@ -159,6 +160,8 @@ void expect_true_map() {
         ASSERT_EQ(layout::slot_start(j).x, xyedge(e, 1));
         ASSERT_EQ(layout::slot_end(j).y, xyedge(e, 4));
     }
+    for (int j = layout::last_boundary_slot() + 1; j <= layout::last_slot(); ++j)
+        for (int h = 1; h <= 2; ++h) ASSERT_EQ(layout::slot_edge(layout::half_slot(j, h)), isubedge(layout::slot_edge(j), h));
 }
 
 class AdaptedUpdate : public qelta::testing::WorkDir, public ::testing::WithParamInterface<AdaptiveRun> {};
