@@ -114,7 +114,8 @@ void take_out_edge(int e) { edge_taken_out(e) = merge_call; }
 bool cell_stays(int c) { return cell_taken_out(c) != merge_call; }
 bool edge_stays(int e) { return edge_taken_out(e) != merge_call; }
 
-void mark_survivors() { ++merge_call; }
+// Every active cell and edge stays unless a merge of the call takes it out.
+void begin_merge_call() { ++merge_call; }
 
 // ---- 12e, 12f: merges ----
 
@@ -367,7 +368,7 @@ void coarsen_and_rebuild(int m, int s) {
     merge_test(z);                                      // 12a
     if (run.irecon == 2) family_merge_test(z);          // 12b
     int g = list_merges(z);                             // 12c
-    mark_survivors();                                   // 12d
+    begin_merge_call();                                 // 12d
     merge_families(g);                                  // 12e
     record_adapted_cells(g);
     relink_merged_fathers(g);                           // 12f

@@ -37,9 +37,6 @@ constexpr int nflux_products = 4;  // the r and p products live in edgflux, the 
 Vec2 unit(Vec2 a) { return (1 / norm(a)) * a; }
 Vec2 centroid(int c) { return {xc(c), yc(c)}; }
 
-// T = p / r
-double temperature(double rho, double pres) { return pres / rho; }
-
 Values flow_values(int c) { return Values{{r(c), p(c), ux(c), uy(c), temperature(r(c), p(c))}}; }
 Values turb_values(int c) { return Values{{tk(c), te(c)}}; }
 Values no_values(int) { return Values{}; }

@@ -59,12 +59,15 @@ inline Array1<FlowCell, MAX_CEL> flow_cells;
 // Counts the flow fits: flow_cells holds the state and the gradients of the
 // last one while nothing else has packed them.
 long flow_fits();
+// T = p / r
+inline double temperature(double rho, double pres) { return pres / rho; }
+
 // Packs the first line of active cell c at position i (its signal speed
 // wspeed set) as the flow fit packs it.
 inline void pack_flow_cell(int c, int i) {
     FlowCell& a = flow_cells(i);
     a.q = cell_prim(c);
-    a.t = p(c) / r(c);
+    a.t = temperature(r(c), p(c));
     a.centre = {xc(c), yc(c)};
     a.speed = wspeed(c);
 }

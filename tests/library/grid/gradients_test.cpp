@@ -679,7 +679,7 @@ TEST_F(Gradients, FitSolvesWithTheStoredMatricesOfAnEarlierGrid) {
     lsq_matrix();
     set_field(sloped);
     lsq_edge_terms();
-    const Grad formed = cell_grad(13);
+    const Grad formed = cell_grad(13), neighbour = cell_grad(12);
     cell_geometry();  // a change of the grid
     ASSERT_FALSE(lsq_matrices_current());
     for (int k = 1; k <= 3; ++k) lsqm(13, k) *= 2;
@@ -687,7 +687,7 @@ TEST_F(Gradients, FitSolvesWithTheStoredMatricesOfAnEarlierGrid) {
     lsq_edge_terms();
     EXPECT_EQ(grad(13, 1), 0.5 * formed.rx);
     EXPECT_EQ(grad(13, 8), 0.5 * formed.vy);
-    EXPECT_EQ(grad(12, 1), cell_grad(12).rx);
+    EXPECT_EQ(grad(12, 1), neighbour.rx);  // its own matrix stands
     expect_pair(grad(12, 1), grad(12, 2), sloped.r, "r", 12);
 }
 
