@@ -69,6 +69,20 @@ private:
     std::string display_;
 };
 
+// Once the tests have run, their result stands: a teardown that hangs (the X
+// connection or the server not ending, seen once in many runs) ends the
+// process with that result after a minute rather than holding the runner
+// until its timeout.
+volatile sig_atomic_t test_result = 0;
+
+void end_with_test_result(int) { _exit(test_result); }
+
+void bound_teardown(int rc) {
+    test_result = rc;
+    signal(SIGALRM, end_with_test_result);
+    alarm(60);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -93,6 +107,7 @@ int main(int argc, char** argv) {
     {
         QApplication app(argc, argv);
         rc = RUN_ALL_TESTS();
+        bound_teardown(rc);
     }
     return rc;
 }
