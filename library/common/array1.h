@@ -61,6 +61,28 @@ public:
     T v_[N];  // public only so that the type stays an aggregate (zero in static storage)
 };
 
+// A bit for each of the numbers 1..N: a mark over the whole capacity that
+// stays in the cache where a word a number would not.
+template <int N>
+class BitArray1 {
+public:
+    bool operator()(int i) const {
+        QELTA_INDEX(i, N);
+        return (w_[(i - 1) / 64] >> ((i - 1) % 64)) & 1;
+    }
+    void set(int i, bool on) {
+        QELTA_INDEX(i, N);
+        std::uint64_t bit = std::uint64_t{1} << ((i - 1) % 64);
+        std::uint64_t& w = w_[(i - 1) / 64];
+        w = on ? w | bit : w & ~bit;
+    }
+    void clear() {
+        for (std::uint64_t& w : w_) w = 0;
+    }
+
+    std::uint64_t w_[(N + 63) / 64];  // public only so that the type stays an aggregate
+};
+
 template <class T, int N, int M>
 class Array2 {
 public:

@@ -14,7 +14,6 @@
 #include "grid/adapt.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdint>
 
@@ -189,13 +188,9 @@ void init_inner_edge(int e, int left, int right, double w1, double w2) {
 // The edges of this call's parents, by number, a bit each: the scan of the
 // active edges (step 7) reads these bits rather than lsplit, which is set
 // for them and for no other active edge.
-std::array<std::uint64_t, (MAX_EDG + 63) / 64> parent_edge_bits;
-void mark_parent_edge(int e, bool on) {
-    std::uint64_t bit = std::uint64_t{1} << ((e - 1) % 64);
-    std::uint64_t& word = parent_edge_bits[(e - 1) / 64];
-    word = on ? word | bit : word & ~bit;
-}
-bool parent_edge(int e) { return (parent_edge_bits[(e - 1) / 64] >> ((e - 1) % 64)) & 1; }
+BitArray1<MAX_EDG> parent_edge_bits;
+void mark_parent_edge(int e, bool on) { parent_edge_bits.set(e, on); }
+bool parent_edge(int e) { return parent_edge_bits(e); }
 
 void create_family(int k, int parent) {
     removed_cell(++removed_count) = parent;

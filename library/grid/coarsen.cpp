@@ -64,11 +64,28 @@ bool isolated(int f) {
     return true;
 }
 
+// The fathers lie scattered over the storage: the passes over them fetch
+// the words of a father some way ahead and, of one half as far ahead,
+// those of its first child and of its edges' far sides, which the merge
+// test reads first.
+constexpr int fetch_ahead = 16;
+void fetch_father(int f) {
+    __builtin_prefetch(&level(f));
+    __builtin_prefetch(&ichild(f, 1));
+    for (int k = 1; k <= 4; ++k) __builtin_prefetch(&icedge(f, k));
+}
+void fetch_father_links(int f) {
+    __builtin_prefetch(&lcoarse(ichild(f, 1)));
+    for (int k = 1; k <= 4; ++k) __builtin_prefetch(&far_side(icedge(f, k), k));
+}
+
 // The tests write nothing, so their order is free: children_marked and
 // isolated, which most fathers fail after a few reads, come before
 // halves_unsplit, which reads the eight halves of the father's edges.
 void merge_test(const Zones& z) {
     for (int pos = z.low_father; pos <= MAX_CEL; ++pos) {
+        if (pos + fetch_ahead <= MAX_CEL) fetch_father(list_cel(pos + fetch_ahead));
+        if (pos + fetch_ahead / 2 <= MAX_CEL) fetch_father_links(list_cel(pos + fetch_ahead / 2));
         int f = list_cel(pos);
         iwork_ad(f) = level(f) >= run.minlev && (children_marked(f) || isolated(f)) && halves_unsplit(f);
     }
@@ -98,24 +115,30 @@ void family_merge_test(const Zones& z) {
 
 int list_merges(const Zones& z) {
     int g = 0;
-    for (int pos = z.low_father; pos <= MAX_CEL; ++pos)
+    for (int pos = z.low_father; pos <= MAX_CEL; ++pos) {
+        if (pos + fetch_ahead <= MAX_CEL) __builtin_prefetch(&iwork_ad(list_cel(pos + fetch_ahead)));
         if (iwork_ad(list_cel(pos))) iwork(++g, 1) = pos;
+    }
     return g;
 }
 
 // The cells and edges that the merges of the present call take out of the
-// active zones carry its number; every other active one stays.
-int merge_call = 0;
-CellArray<int> cell_taken_out;
-EdgeArray<int> edge_taken_out;
+// active zones carry a bit; every other active one stays. The compactions
+// read the bits of every active cell and edge, in list order: bits stay in
+// the cache where a word a number would not.
+BitArray1<MAX_CEL> cell_taken_out;
+BitArray1<MAX_EDG> edge_taken_out;
 
-void take_out_cell(int c) { cell_taken_out(c) = merge_call; }
-void take_out_edge(int e) { edge_taken_out(e) = merge_call; }
-bool cell_stays(int c) { return cell_taken_out(c) != merge_call; }
-bool edge_stays(int e) { return edge_taken_out(e) != merge_call; }
+void take_out_cell(int c) { cell_taken_out.set(c, true); }
+void take_out_edge(int e) { edge_taken_out.set(e, true); }
+bool cell_stays(int c) { return !cell_taken_out(c); }
+bool edge_stays(int e) { return !edge_taken_out(e); }
 
 // Every active cell and edge stays unless a merge of the call takes it out.
-void begin_merge_call() { ++merge_call; }
+void begin_merge_call() {
+    cell_taken_out.clear();
+    edge_taken_out.clear();
+}
 
 // ---- 12e, 12f: merges ----
 
@@ -268,8 +291,10 @@ int compact_active_edges(const Zones& z) {
 void compact_mother_zone(const Zones& z, int n) {
     int low = MAX_EDG - z.mothers + 1;
     int u = 0;
-    for (int pos = MAX_EDG; pos >= low; --pos)
+    for (int pos = MAX_EDG; pos >= low; --pos) {
+        if (pos - fetch_ahead >= low) __builtin_prefetch(&lsplit(list_edg(pos - fetch_ahead)));
         if (!lsplit(list_edg(pos))) iwork(++u, 2) = pos;
+    }
     for (int k = 1; k <= u; ++k) std::swap(list_edg(iwork(k, 2)), list_edg(n + k));
     int next = 1;
     for (int pos = low; pos <= low + u - 1; ++pos) {

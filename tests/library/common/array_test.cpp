@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 
 #include "common/array1.h"
 #include "common/fixed_text.h"
@@ -23,6 +25,21 @@ TEST(Arrays, CountFromOneAndStoreColumnByColumn) {
     // Element (i,k) sits at (k-1)*N + i-1: 11 21 31 12 22 32.
     const int expected[] = {11, 21, 31, 12, 22, 32};
     for (int j = 0; j < N * M; ++j) EXPECT_EQ(b.data()[j], expected[j]) << "offset " << j;
+}
+
+TEST(Arrays, BitsAreIndependentAcrossWordEdges) {
+    // Numbers on both sides of the 64-bit word edges, and the last.
+    BitArray1<130> bits{};
+    const int marked[] = {1, 64, 65, 128, 129, 130};
+    for (int i : marked) bits.set(i, true);
+    for (int i = 1; i <= 130; ++i)
+        EXPECT_EQ(bits(i), std::find(std::begin(marked), std::end(marked), i) != std::end(marked)) << "bit " << i;
+    bits.set(64, false);
+    EXPECT_FALSE(bits(64));
+    EXPECT_TRUE(bits(65));
+    EXPECT_TRUE(bits(1));
+    bits.clear();
+    for (int i = 1; i <= 130; ++i) EXPECT_FALSE(bits(i)) << "bit " << i;
 }
 
 #ifdef QELTA_CHECK_BOUNDS
