@@ -62,7 +62,7 @@ public:
 };
 
 // A bit for each of the numbers 1..N: a mark over the whole capacity that
-// stays in the cache where a word a number would not.
+// stays in the core's cache where one int for each number would not.
 template <int N>
 class BitArray1 {
 public:

@@ -64,10 +64,10 @@ bool isolated(int f) {
     return true;
 }
 
-// The fathers lie scattered over the storage: the passes over them fetch
-// the words of a father some way ahead and, of one half as far ahead,
-// those of its first child and of its edges' far sides, which the merge
-// test reads first.
+// The fathers lie scattered over the storage: the merge test fetches the
+// words of a father some way ahead and, half as far ahead, the mark of its
+// first child and the far-side links of its edges, which it reads first
+// (for a father at or above the lowest level, the only ones it tests).
 constexpr int fetch_ahead = 16;
 void fetch_father(int f) {
     __builtin_prefetch(&level(f));
@@ -85,7 +85,10 @@ void fetch_father_links(int f) {
 void merge_test(const Zones& z) {
     for (int pos = z.low_father; pos <= MAX_CEL; ++pos) {
         if (pos + fetch_ahead <= MAX_CEL) fetch_father(list_cel(pos + fetch_ahead));
-        if (pos + fetch_ahead / 2 <= MAX_CEL) fetch_father_links(list_cel(pos + fetch_ahead / 2));
+        if (pos + fetch_ahead / 2 <= MAX_CEL) {
+            int a = list_cel(pos + fetch_ahead / 2);
+            if (level(a) >= run.minlev) fetch_father_links(a);
+        }
         int f = list_cel(pos);
         iwork_ad(f) = level(f) >= run.minlev && (children_marked(f) || isolated(f)) && halves_unsplit(f);
     }
@@ -125,7 +128,7 @@ int list_merges(const Zones& z) {
 // The cells and edges that the merges of the present call take out of the
 // active zones carry a bit; every other active one stays. The compactions
 // read the bits of every active cell and edge, in list order: bits stay in
-// the cache where a word a number would not.
+// the core's cache where one int for each number would not.
 BitArray1<MAX_CEL> cell_taken_out;
 BitArray1<MAX_EDG> edge_taken_out;
 
