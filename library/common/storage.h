@@ -23,6 +23,10 @@ constexpr int max_nbr = 7;             // columns of the node-to-cells table
 constexpr int max_split = MAX_EDG / 3;  // length of list_split
 constexpr int max_fam = 40000;          // length of list_fam
 
+// How far ahead the passes that read scattered cells or edges in list or
+// slot order fetch the entries they will read.
+constexpr int prefetch_ahead = 16;
+
 template <class T>
 using CellArray = Array1<T, MAX_CEL>;
 template <class T, int M>

@@ -68,7 +68,6 @@ bool isolated(int f) {
 // words of a father some way ahead and, half as far ahead, the mark of its
 // first child and the far-side links of its edges, which it reads first
 // (for a father at or above the lowest level, the only ones it tests).
-constexpr int fetch_ahead = 16;
 void fetch_father(int f) {
     __builtin_prefetch(&level(f));
     __builtin_prefetch(&ichild(f, 1));
@@ -84,9 +83,9 @@ void fetch_father_links(int f) {
 // halves_unsplit, which reads the eight halves of the father's edges.
 void merge_test(const Zones& z) {
     for (int pos = z.low_father; pos <= MAX_CEL; ++pos) {
-        if (pos + fetch_ahead <= MAX_CEL) fetch_father(list_cel(pos + fetch_ahead));
-        if (pos + fetch_ahead / 2 <= MAX_CEL) {
-            int a = list_cel(pos + fetch_ahead / 2);
+        if (pos + prefetch_ahead <= MAX_CEL) fetch_father(list_cel(pos + prefetch_ahead));
+        if (pos + prefetch_ahead / 2 <= MAX_CEL) {
+            int a = list_cel(pos + prefetch_ahead / 2);
             if (level(a) >= run.minlev) fetch_father_links(a);
         }
         int f = list_cel(pos);
@@ -119,7 +118,7 @@ void family_merge_test(const Zones& z) {
 int list_merges(const Zones& z) {
     int g = 0;
     for (int pos = z.low_father; pos <= MAX_CEL; ++pos) {
-        if (pos + fetch_ahead <= MAX_CEL) __builtin_prefetch(&iwork_ad(list_cel(pos + fetch_ahead)));
+        if (pos + prefetch_ahead <= MAX_CEL) __builtin_prefetch(&iwork_ad(list_cel(pos + prefetch_ahead)));
         if (iwork_ad(list_cel(pos))) iwork(++g, 1) = pos;
     }
     return g;
@@ -295,7 +294,7 @@ void compact_mother_zone(const Zones& z, int n) {
     int low = MAX_EDG - z.mothers + 1;
     int u = 0;
     for (int pos = MAX_EDG; pos >= low; --pos) {
-        if (pos - fetch_ahead >= low) __builtin_prefetch(&lsplit(list_edg(pos - fetch_ahead)));
+        if (pos - prefetch_ahead >= low) __builtin_prefetch(&lsplit(list_edg(pos - prefetch_ahead)));
         if (!lsplit(list_edg(pos))) iwork(++u, 2) = pos;
     }
     for (int k = 1; k <= u; ++k) std::swap(list_edg(iwork(k, 2)), list_edg(n + k));

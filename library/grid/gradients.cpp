@@ -281,7 +281,7 @@ template <class Fit>
 void interior_products(const Fit& fit, bool geometry) {
     // Slots follow their left cells; the right ones lie further apart on a
     // fine grid and are fetched ahead.
-    const int n = layout::counts.interior, ahead = layout::prefetch_ahead;
+    const int n = layout::counts.interior, ahead = prefetch_ahead;
     for (int j = 1; j <= n; ++j) {
         if constexpr (Fit::flow)
             if (j + ahead <= n) __builtin_prefetch(&flow_cells(layout::right_position(j + ahead)));
@@ -375,7 +375,7 @@ int pending_position(int c) {
 // its matrix from the geometric sums (`formed`) or the stored one, its
 // gradients into the packed cell.
 void solve_flow_cells(bool formed) {
-    const int n = layout::counts.cells, ahead = layout::prefetch_ahead;
+    const int n = layout::counts.cells, ahead = prefetch_ahead;
     const int ncol = formed ? max_col : 2 * nflow;
     for (int i = 1; i <= n; ++i) {
         // The slots of which the position is the right cell lie far from

@@ -271,15 +271,14 @@ void rebuild_split_list() {
     grid.nsplit = 0;
     // The mothers' cells are scattered: the links of a mother some way ahead
     // are fetched, and of one half as far ahead the words of its cells.
-    constexpr int ahead = 16;
     for (int i = MAX_EDG - grid.nmother + 1; i <= MAX_EDG; ++i) {
-        if (i + ahead <= MAX_EDG) {
-            int a = list_edg(i + ahead);
+        if (i + prefetch_ahead <= MAX_EDG) {
+            int a = list_edg(i + prefetch_ahead);
             __builtin_prefetch(&ileft(a));
             __builtin_prefetch(&iright(a));
         }
-        if (i + ahead / 2 <= MAX_EDG) {
-            int a = list_edg(i + ahead / 2);
+        if (i + prefetch_ahead / 2 <= MAX_EDG) {
+            int a = list_edg(i + prefetch_ahead / 2);
             __builtin_prefetch(&lfather(ileft(a)));
             __builtin_prefetch(&lfather(iright(a)));
         }

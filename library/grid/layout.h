@@ -100,7 +100,6 @@ void each_active_cell(F f) {
 // each, ahead(i') for the position i' of the cell some way ahead: positions
 // follow the space, not the numbers, so that what f reads or writes at them
 // is scattered; ahead prefetches it.
-constexpr int prefetch_ahead = 16;
 template <class F, class Ahead>
 void each_cell_and_position(F f, Ahead ahead) {
     if (positions_are_numbers()) {
