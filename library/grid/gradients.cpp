@@ -372,11 +372,12 @@ int pending_position(int c) {
 
 // Step 4 of the flow fit, position by position, where the slots of
 // neighbouring positions lie together: the sums of the position's slots,
-// its matrix from the geometric sums (`formed`) or the stored one, its
+// its matrix from the geometric sums (`Formed`) or the stored one, its
 // gradients into the packed cell.
-void solve_flow_cells(bool formed) {
+template <bool Formed>
+void solve_flow_cells() {
     const int n = layout::counts.cells, ahead = prefetch_ahead;
-    const int ncol = formed ? max_col : 2 * nflow;
+    constexpr int ncol = Formed ? max_col : 2 * nflow;
     for (int i = 1; i <= n; ++i) {
         // The slots of which the position is the right cell lie far from
         // it: they are fetched ahead.
@@ -388,7 +389,7 @@ void solve_flow_cells(bool formed) {
             }
         Products s{};
         sum_cell_slots(i, ncol, s);
-        Matrix m = formed ? matrix_of(s(geometry_col), s(geometry_col + 1), s(geometry_col + 2))
+        Matrix m = Formed ? matrix_of(s(geometry_col), s(geometry_col + 1), s(geometry_col + 2))
                           : stored_matrix(layout::position_cell(i));
         CellGradients f = flow_gradients(solve(nflow, m, s));
         flow_cells(i).g = f.g;
@@ -435,7 +436,10 @@ void flow_fit_gradients(Values (*images)(int e)) {
     boundary_products(flow_fit, images, formed);
     interior_products(flow_fit, formed);
     hanging_products(flow_fit, formed);
-    solve_flow_cells(formed);
+    if (formed)
+        solve_flow_cells<true>();
+    else
+        solve_flow_cells<false>();
     project_open_boundaries();
     const int n = layout::counts.cells;
     for (int i = 1; i <= n; ++i) fitted_cell(i) = layout::position_cell(i);

@@ -450,7 +450,10 @@ bool update_interior_slots() {
         --j;
     }
     for (; k >= 1; --k) put_new(k);
-    for (int n = std::min(i, unmoved) + 1; n <= slots; ++n) edge_slot(slot_edge(n)) = n;
+    for (int n = std::min(i, unmoved) + 1; n <= slots; ++n) {
+        if (n + prefetch_ahead <= slots) __builtin_prefetch(&edge_slot(slot_edge(n + prefetch_ahead)), 1);
+        edge_slot(slot_edge(n)) = n;
+    }
     // In number order, adaptation scatters the numbers over the space: once
     // the far edges are more than twice as many as when it was chosen (and a
     // tenth of all), or a grid it was chosen for as small has grown, the next
@@ -485,11 +488,25 @@ void rebuild(bool after_adaptation) {
         set_slot(++j, e, c, c);
     }
     // The halves of a hanging edge are active edges: their slots are set.
-    for (int i = 1; i <= grid.nsplit; ++i) {
+    // The split edges and the cells lie anywhere in the storage: their
+    // links are fetched twice the look-ahead on, the slots those name once.
+    const int ahead = prefetch_ahead, n_split = grid.nsplit, n_cells = grid.ncell;
+    for (int i = 1; i <= n_split; ++i) {
+        if (i + 2 * ahead <= n_split)
+            for (int h = 1; h <= 2; ++h) __builtin_prefetch(&isubedge(list_split(i + 2 * ahead), h));
+        if (i + ahead <= n_split)
+            for (int h = 1; h <= 2; ++h) __builtin_prefetch(&edge_slot(isubedge(list_split(i + ahead), h)));
         int e = list_split(i);
         set_slot(++j, e, edge_slot(isubedge(e, 1)), edge_slot(isubedge(e, 2)));
     }
-    for (int i = 1; i <= grid.ncell; ++i) {
+    for (int i = 1; i <= n_cells; ++i) {
+        if (i + 2 * ahead <= n_cells)
+            for (int k = 1; k <= 4; ++k) __builtin_prefetch(&icedge(number_cell(i + 2 * ahead), k));
+        if (i + ahead <= n_cells) {
+            int c = number_cell(i + ahead);
+            __builtin_prefetch(&position_slots(1, number_position(i + ahead)), 1);
+            for (int k = 1; k <= 4; ++k) __builtin_prefetch(&edge_slot(icedge(c, k)));
+        }
         int c = number_cell(i), at = number_position(i);
         for (int k = 1; k <= 4; ++k) position_slots(k, at) = edge_slot(icedge(c, k));
     }
