@@ -124,17 +124,8 @@ constexpr int net_indicator = ncons + 1;
 Array2<double, ncons + 1, MAX_CEL> position_net;
 
 void net_inflows(bool marks) {
-    const int n = layout::counts.cells, ahead = prefetch_ahead;
-    for (int i = 1; i <= n; ++i) {
-        // The slots of which the position is the right cell (its edges 2
-        // and 3) lie with their left cells, elsewhere on the curve: they
-        // are fetched ahead.
-        if (i + ahead <= n)
-            for (int k = 2; k <= 3; ++k) {
-                int j = layout::position_slots(k, i + ahead);
-                __builtin_prefetch(&slot_fluxes(1, j));
-                __builtin_prefetch(&slot_fluxes(slot_indicator, j));
-            }
+    for (int i = 1; i <= layout::counts.cells; ++i) {
+        layout::prefetch_right_cell_slots(i, slot_fluxes, slot_indicator);
         int s1 = layout::position_slots(1, i), s2 = layout::position_slots(2, i);
         int s3 = layout::position_slots(3, i), s4 = layout::position_slots(4, i);
         auto F = [](int s, int k) { return slot_fluxes(k, s); };

@@ -376,17 +376,9 @@ int pending_position(int c) {
 // gradients into the packed cell.
 template <bool Formed>
 void solve_flow_cells() {
-    const int n = layout::counts.cells, ahead = prefetch_ahead;
     constexpr int ncol = Formed ? max_col : 2 * nflow;
-    for (int i = 1; i <= n; ++i) {
-        // The slots of which the position is the right cell lie far from
-        // it: they are fetched ahead.
-        if (i + ahead <= n)
-            for (int k = 2; k <= 3; ++k) {
-                int j = layout::position_slots(k, i + ahead);
-                __builtin_prefetch(&slot_products(1, j));
-                __builtin_prefetch(&slot_products(max_col, j));
-            }
+    for (int i = 1; i <= layout::counts.cells; ++i) {
+        layout::prefetch_right_cell_slots(i, slot_products, max_col);
         Products s{};
         sum_cell_slots(i, ncol, s);
         Matrix m = Formed ? matrix_of(s(geometry_col), s(geometry_col + 1), s(geometry_col + 2))

@@ -117,6 +117,20 @@ void each_cell_and_position(F f) {
     each_cell_and_position(f, [](int) {});
 }
 
+// Before position i's turn in a pass over the positions that reads a by-slot
+// array a: the slots of which a position is the right cell (its edges 2 and
+// 3) lie with their left cells, elsewhere on the curve, so rows 1 and last
+// of a are fetched for those of the position some way ahead.
+template <class A>
+void prefetch_right_cell_slots(int i, const A& a, int last) {
+    if (i + prefetch_ahead > counts.cells) return;
+    for (int k = 2; k <= 3; ++k) {
+        int j = position_slots(k, i + prefetch_ahead);
+        __builtin_prefetch(&a(1, j));
+        __builtin_prefetch(&a(last, j));
+    }
+}
+
 inline int first_boundary_slot() { return counts.interior + 1; }
 inline int last_boundary_slot() { return counts.interior + counts.boundary; }
 inline int last_slot() { return counts.interior + counts.boundary + counts.hanging; }
