@@ -369,12 +369,15 @@ bool interior_slots_by_position() {
 
 // After an adaptation: an interior edge between two cells that stayed is
 // unchanged (a split or a merge takes out a cell of every edge it removes,
-// splits or relinks), so its slot is kept, with its positions moved; the
-// edges of the new cells are merged in by the position of their cells
-// ileft. False when the count does not come out (then they are laid out
-// afresh). The passes that read the storage by edge number (the new edges'
-// cells and end points, edge_slot) run on their own, apart from the
-// sequential ones over the slots.
+// splits or relinks), so it keeps its slot, with its positions moved. The
+// slots of the edges that went take the new edges, by the position of their
+// cells ileft; new edges left over go after the last slot, and slots left
+// over are filled from the end. A slot's flux does not depend on where it
+// lies, only the sweep's reach through the copies does: once the slots
+// written out of order since the last layout in position order are a
+// quarter of them, they are laid out afresh. False then, or when the count
+// does not come out. The passes that read the storage by edge number (the
+// new edges' cells and end points) run on their own.
 Array1<std::uint64_t, MAX_EDG> new_edges, edge_spare;  // (position of ileft, edge), sorted
 int n_new_edges;
 EdgeArray<int> new_right;             // the position of iright of new_edges(n)
@@ -398,6 +401,9 @@ void collect_new_edge(int e, int c) {
 
 bool reorder = false;  // order afresh at the next rebuild
 
+EdgeArray<int> hole_at;  // the slots of the edges that went
+long out_of_order = 0;    // slots written out of order since the last layout in order
+
 bool update_interior_slots() {
     int old_slots = counts.interior;
     n_new_edges = 0;
@@ -409,50 +415,46 @@ bool update_interior_slots() {
         new_right(n) = cell_position(iright(e));
         for (int m = 1; m <= 4; ++m) new_ends(m, n) = xyedge(e, m);
     }
-    // The kept slots move forward over those that go, in place (a kept
-    // slot's index can only fall); those before the first that goes stay.
-    int kept = 0, unmoved = 0;
+    // The slots of the edges that went, ascending; the others with their
+    // positions moved.
+    int holes = 0;
     for (int j = 1; j <= old_slots; ++j) {
         int left = moved_to(slot_links(1, j)), right = moved_to(slot_links(2, j));
-        if (left == 0 || right == 0) continue;
-        if (++kept == j) {
-            unmoved = j;
-        } else {
-            slot_edge(kept) = slot_edge(j);
-            for (int m = 1; m <= 4; ++m) slot_ends(m, kept) = slot_ends(m, j);
+        if (left == 0 || right == 0) {
+            hole_at(++holes) = j;
+            continue;
         }
-        slot_links(1, kept) = left;
-        slot_links(2, kept) = right;
+        slot_links(1, j) = left;
+        slot_links(2, j) = right;
     }
-    int slots = kept + n_new_edges;
-    if (slots != grid.niedge) return false;
-    // The new edges are merged in from the back, where a kept slot's index
-    // can only rise: no slot is overwritten before it is read. The slots
-    // below the first new one stay where the first pass put them, and those
-    // below the first that went keep their edge_slot.
-    int j = slots, k = n_new_edges;
-    auto put_new = [&](int n) {
-        slot_edge(j) = static_cast<int>(new_edges(n) & 0xffffffffu);
+    int slots = old_slots - holes + n_new_edges;
+    out_of_order += n_new_edges + std::max(holes - n_new_edges, 0);
+    if (slots != grid.niedge || out_of_order > slots / 4) return false;
+    auto put_new = [](int j, int n) {
+        int e = static_cast<int>(new_edges(n) & 0xffffffffu);
+        slot_edge(j) = e;
         slot_links(1, j) = static_cast<int>(new_edges(n) >> 32);
         slot_links(2, j) = new_right(n);
         for (int m = 1; m <= 4; ++m) slot_ends(m, j) = new_ends(m, n);
-        --j;
+        edge_slot(e) = j;
     };
-    int i = kept;
-    for (; i >= 1 && k >= 1; --i) {
-        for (; k >= 1 && static_cast<int>(new_edges(k) >> 32) >= slot_links(1, i); --k) put_new(k);
-        if (j != i) {
-            slot_edge(j) = slot_edge(i);
-            slot_links(1, j) = slot_links(1, i);
-            slot_links(2, j) = slot_links(2, i);
-            for (int m = 1; m <= 4; ++m) slot_ends(m, j) = slot_ends(m, i);
-        }
-        --j;
-    }
-    for (; k >= 1; --k) put_new(k);
-    for (int n = std::min(i, unmoved) + 1; n <= slots; ++n) {
-        if (n + prefetch_ahead <= slots) __builtin_prefetch(&edge_slot(slot_edge(n + prefetch_ahead)), 1);
-        edge_slot(slot_edge(n)) = n;
+    int h = 1, k = 1;
+    for (; h <= holes && k <= n_new_edges; ++h, ++k) put_new(hole_at(h), k);
+    int end = old_slots;
+    for (; k <= n_new_edges; ++k) put_new(++end, k);
+    // Holes left over take the last slots, highest first (an empty slot at
+    // the end is passed over).
+    for (int r = h; r <= holes; ++r) slot_edge(hole_at(r)) = 0;
+    for (int r = h; r <= holes; ++r) {
+        int hole = hole_at(r);
+        while (end > hole && slot_edge(end) == 0) --end;
+        if (end <= hole) break;
+        slot_edge(hole) = slot_edge(end);
+        slot_links(1, hole) = slot_links(1, end);
+        slot_links(2, hole) = slot_links(2, end);
+        for (int m = 1; m <= 4; ++m) slot_ends(m, hole) = slot_ends(m, end);
+        edge_slot(slot_edge(hole)) = hole;
+        slot_edge(end--) = 0;
     }
     // In number order, adaptation scatters the numbers over the space: once
     // the far edges are more than twice as many as when it was chosen (and a
@@ -480,7 +482,10 @@ void rebuild(bool after_adaptation) {
     }
     bool slots_kept = updated && update_interior_slots();
     counts = {grid.ncell, grid.niedge, grid.nbedge, grid.nsplit};
-    if (!slots_kept && !interior_slots_by_position()) order_interior_slots();
+    if (!slots_kept) {
+        if (!interior_slots_by_position()) order_interior_slots();
+        out_of_order = 0;
+    }
     int j = grid.niedge;
     for (int i = 1; i <= grid.nbedge; ++i) {
         int e = list_bedge(i);

@@ -12,9 +12,10 @@
 //             (a block numbered row by row), and on a grid that does not
 //             adapt;
 //   slot:     the edges that carry a flux or a product: the interior edges
-//             in the order of the positions of their cells ileft, then the
-//             boundary edges in list_bedge order, then the hanging mother
-//             edges in list_split order;
+//             in the order of the positions of their cells ileft (after an
+//             adaptation, the new ones in the slots of those that went),
+//             then the boundary edges in list_bedge order, then the hanging
+//             mother edges in list_split order;
 // with the edge-to-cell links translated into positions and slots, and the
 // end points of the interior edges copied by slot. Passes that read or
 // write the storage's per-cell columns go through the active cells in the
@@ -26,9 +27,10 @@
 // ends with, mark them stale and the next pass rebuilds them; the adaptation
 // tells which cells it took out and put in (mark_adapted), and the next pass
 // keeps the rest of the orders and the interior slots between cells that
-// stayed, and merges the new cells and their edges in (so on an adaptive run
-// after every even step, whose adapt reports its changes whether the grid
-// changed or not, and mostly in sequential passes).
+// stayed, merges the new cells in and puts their edges in the slots of the
+// edges that went (so on an adaptive run after every even step, whose adapt
+// reports its changes whether the grid changed or not, and mostly in
+// sequential passes).
 // The copies of the flow are scratch of each pass; the storage stays the one
 // record of the grid and the flow.
 #pragma once

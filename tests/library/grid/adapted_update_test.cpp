@@ -220,33 +220,63 @@ Before layout_before() {
     return b;
 }
 
-// The interior slots an update lays out: the edges between two cells that
-// stayed, in their old order, merged with the other interior edges by the
-// position of their cell ileft (after the kept ones of that position) and
-// by number; and how many were kept.
+// The interior slots that the update after an adaptation lays out, and how
+// many it kept: an edge between two cells that stayed keeps its slot; the
+// other interior edges, by the position of their cell ileft and by number,
+// take the slots of the edges that went, ascending, then those after the
+// last; slots left over take the last ones.
 std::pair<std::vector<int>, int> updated_interior_slots(const Before& b) {
     std::vector<char> active(MAX_CEL + 1, 0), kept_edge(MAX_EDG + 1, 0);
     for (int i = 1; i <= grid.ncell; ++i) active[list_cel(i)] = 1;
     auto stayed = [&](int c) { return b.had[c] && active[c]; };
-    std::vector<int> kept;
-    for (size_t s = 0; s < b.edge.size(); ++s)
+    std::vector<int> slots(b.edge.size(), 0);  // 0: a hole
+    std::vector<size_t> holes;
+    int kept = 0;
+    for (size_t s = 0; s < b.edge.size(); ++s) {
         if (stayed(b.left[s]) && stayed(b.right[s])) {
-            kept.push_back(b.edge[s]);
+            slots[s] = b.edge[s];
             kept_edge[b.edge[s]] = 1;
+            ++kept;
+        } else {
+            holes.push_back(s);
         }
+    }
     std::vector<std::pair<int, int>> others;  // (position of ileft, edge)
     for (int k = 1; k <= grid.niedge; ++k)
         if (!kept_edge[list_iedge(k)]) others.push_back({layout::cell_position(ileft(list_iedge(k))), list_iedge(k)});
     std::sort(others.begin(), others.end());
-    std::vector<int> slots;
-    size_t n = 0;
-    for (int e : kept) {
-        for (; n < others.size() && others[n].first < layout::cell_position(ileft(e)); ++n)
-            slots.push_back(others[n].second);
-        slots.push_back(e);
-    }
+    size_t h = 0, n = 0;
+    for (; h < holes.size() && n < others.size(); ++h, ++n) slots[holes[h]] = others[n].second;
     for (; n < others.size(); ++n) slots.push_back(others[n].second);
-    return {slots, static_cast<int>(kept.size())};
+    for (; h < holes.size(); ++h) {
+        while (slots.size() > holes[h] + 1 && slots.back() == 0) slots.pop_back();
+        if (slots.size() <= holes[h] + 1) break;
+        slots[holes[h]] = slots.back();
+        slots.pop_back();
+    }
+    while (!slots.empty() && slots.back() == 0) slots.pop_back();
+    return {slots, kept};
+}
+
+// The interior slots laid out afresh: for the cells in position order, the
+// edges 1 and 4 (or their halves) of which they are the cell ileft.
+std::vector<int> interior_slots_afresh() {
+    std::vector<int> slots;
+    auto emit = [&slots](auto& self, int e, int c) -> void {
+        if (lbedge(e)) return;
+        if (lsplit(e)) {
+            self(self, isubedge(e, 1), c);
+            self(self, isubedge(e, 2), c);
+        } else if (ileft(e) == c) {
+            slots.push_back(e);
+        }
+    };
+    for (int i = 1; i <= grid.ncell; ++i) {
+        int c = layout::position_cell(i);
+        emit(emit, icedge(c, 1), c);
+        emit(emit, icedge(c, 4), c);
+    }
+    return slots;
 }
 
 struct Script {
@@ -256,6 +286,7 @@ struct Script {
     std::vector<int> refine;  // cells refined by the call checked
     std::vector<int> merge;   // fathers whose children it marks for coarsening
     int kept, interior;       // interior slots kept, and all, after it
+    bool in_place;            // the slots updated in place, not laid out afresh
 };
 
 void PrintTo(const Script& s, std::ostream* os) { *os << s.name; }
@@ -272,10 +303,12 @@ void adapt_with(const std::vector<int>& refine, const std::vector<int>& merge) {
 
 class LayoutUpdate : public qelta::testing::LibraryTest, public ::testing::WithParamInterface<Script> {};
 
-// The scripts of a 3 x 3 block (cells numbered row by row, children taking
-// higher numbers) give updates whose first slot is new or goes, whose slots
-// are all new or all kept, and whose new cells come last.
-TEST_P(LayoutUpdate, KeepsTheSlotsOfCellsThatStayedInTheirOrder) {
+// The scripts of a block (cells numbered row by row, children taking higher
+// numbers) give updates whose first slot is new or goes, whose slots are all
+// new or all kept, and whose new cells come last. On a 3 x 3 block a change
+// writes more than a quarter of the slots out of order, so they are laid out
+// afresh; on an 8 x 8 block one split or merge is updated in place.
+TEST_P(LayoutUpdate, KeepsTheSlotsOfCellsThatStayed) {
     const Script& s = GetParam();
     qelta::testing::inviscid_run_parameters();
     run.ipar(5) = 2;  // the wedge: no body to project onto
@@ -290,6 +323,8 @@ TEST_P(LayoutUpdate, KeepsTheSlotsOfCellsThatStayedInTheirOrder) {
     auto [slots, kept] = updated_interior_slots(before);
     EXPECT_EQ(kept, s.kept);
     ASSERT_EQ(grid.niedge, s.interior);
+    if (!s.in_place) slots = interior_slots_afresh();
+    ASSERT_EQ(slots.size(), static_cast<size_t>(grid.niedge));
     for (int j = 1; j <= grid.niedge; ++j) ASSERT_EQ(layout::slot_edge(j), slots[j - 1]) << "slot " << j;
     // Positions in number order, as a layout built afresh has them.
     for (int i = 1; i <= grid.ncell; ++i) ASSERT_EQ(layout::position_cell(i), layout::number_cell(i));
@@ -299,14 +334,18 @@ TEST_P(LayoutUpdate, KeepsTheSlotsOfCellsThatStayedInTheirOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, LayoutUpdate,
-                         ::testing::Values(Script{"NothingChanges", 3, 3, {}, {}, {}, 12, 12},
-                                           Script{"EveryCellSplits", 3, 3, {}, {1, 2, 3, 4, 5, 6, 7, 8, 9}, {}, 0, 60},
+                         ::testing::Values(Script{"NothingChanges", 3, 3, {}, {}, {}, 12, 12, true},
+                                           Script{"EveryCellSplits", 3, 3, {}, {1, 2, 3, 4, 5, 6, 7, 8, 9}, {}, 0, 60, false},
                                            // cell 1 comes back at position 1, its east edge at slot 1
-                                           Script{"MergedFatherComesFirst", 3, 3, {1}, {}, {1}, 10, 12},
-                                           // the slots before the first new one move
-                                           Script{"FirstCellSplits", 3, 3, {}, {1}, {}, 10, 18},
-                                           Script{"LastCellSplits", 3, 3, {}, {9}, {}, 10, 18},
-                                           Script{"SplitBesideAMerge", 3, 3, {1}, {9}, {1}, 8, 18}),
+                                           Script{"MergedFatherComesFirst", 3, 3, {1}, {}, {1}, 10, 12, false},
+                                           Script{"FirstCellSplits", 3, 3, {}, {1}, {}, 10, 18, false},
+                                           Script{"LastCellSplits", 3, 3, {}, {9}, {}, 10, 18, false},
+                                           Script{"SplitBesideAMerge", 3, 3, {1}, {9}, {1}, 8, 18, false},
+                                           // new edges in the holes, the rest after the last slot
+                                           Script{"SplitInPlace", 8, 8, {}, {1}, {}, 110, 118, true},
+                                           // the holes left over take the last slots
+                                           Script{"MergeInPlace", 8, 8, {1}, {}, {1}, 110, 112, true},
+                                           Script{"SplitAndMergeInPlace", 8, 8, {1}, {64}, {1}, 108, 118, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
