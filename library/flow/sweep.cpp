@@ -118,8 +118,8 @@ void hanging_edges() {
 
 // The net inflow F(edge 2) - F(edge 1) + F(edge 3) - F(edge 4) of every
 // position and the largest indicator of its edges, formed in position order
-// (the slots of neighbouring positions lie together) for the update, which
-// goes through the cells in number order.
+// (the slots of neighbouring positions mostly lie together) for the update,
+// which goes through the cells in number order.
 constexpr int net_indicator = ncons + 1;
 Array2<double, ncons + 1, MAX_CEL> position_net;
 

@@ -279,8 +279,8 @@ void boundary_products(const Fit& fit, Values (*images)(int e), bool geometry) {
 // Step 2: interior edges, differences q(iright) - q(ileft).
 template <class Fit>
 void interior_products(const Fit& fit, bool geometry) {
-    // Slots follow their left cells; the right ones lie further apart on a
-    // fine grid and are fetched ahead.
+    // Slots mostly follow their left cells; the right ones lie further apart
+    // on a fine grid and are fetched ahead.
     const int n = layout::counts.interior, ahead = prefetch_ahead;
     for (int j = 1; j <= n; ++j) {
         if constexpr (Fit::flow)

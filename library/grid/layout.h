@@ -13,9 +13,11 @@
 //             adapt;
 //   slot:     the edges that carry a flux or a product: the interior edges
 //             in the order of the positions of their cells ileft (after an
-//             adaptation, the new ones in the slots of those that went),
-//             then the boundary edges in list_bedge order, then the hanging
-//             mother edges in list_split order;
+//             adaptation, the new ones in the slots of those that went or
+//             after the last, the slots left over filled from the end, until
+//             a quarter are out of that order), then the boundary edges in
+//             list_bedge order, then the hanging mother edges in list_split
+//             order;
 // with the edge-to-cell links translated into positions and slots, and the
 // end points of the interior edges copied by slot. Passes that read or
 // write the storage's per-cell columns go through the active cells in the
@@ -121,8 +123,9 @@ void each_cell_and_position(F f) {
 
 // Before position i's turn in a pass over the positions that reads a by-slot
 // array a: the slots of which a position is the right cell (its edges 2 and
-// 3) lie with their left cells, elsewhere on the curve, so rows 1 and last
-// of a are fetched for those of the position some way ahead.
+// 3) lie with their left cells, elsewhere on the curve (and after an
+// adaptation a slot may lie anywhere), so rows 1 and last of a are fetched
+// for those of the position some way ahead.
 template <class A>
 void prefetch_right_cell_slots(int i, const A& a, int last) {
     if (i + prefetch_ahead > counts.cells) return;

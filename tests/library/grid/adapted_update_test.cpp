@@ -345,7 +345,9 @@ INSTANTIATE_TEST_SUITE_P(Scripts, LayoutUpdate,
                                            Script{"SplitInPlace", 8, 8, {}, {1}, {}, 110, 118, true},
                                            // the holes left over take the last slots
                                            Script{"MergeInPlace", 8, 8, {1}, {}, {1}, 110, 112, true},
-                                           Script{"SplitAndMergeInPlace", 8, 8, {1}, {64}, {1}, 108, 118, true}),
+                                           Script{"SplitAndMergeInPlace", 8, 8, {1}, {64}, {1}, 108, 118, true},
+                                           // holes left over below kept slots take the last ones
+                                           Script{"MergeFillsFromTheEnd", 8, 8, {1, 8}, {}, {1}, 116, 118, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
