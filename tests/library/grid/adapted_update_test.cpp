@@ -304,10 +304,10 @@ void adapt_with(const std::vector<int>& refine, const std::vector<int>& merge) {
 class LayoutUpdate : public qelta::testing::LibraryTest, public ::testing::WithParamInterface<Script> {};
 
 // The scripts of a block (cells numbered row by row, children taking higher
-// numbers) give updates whose first slot is new or goes, whose slots are all
-// new or all kept, and whose new cells come last. On a 3 x 3 block a change
-// writes more than a quarter of the slots out of order, so they are laid out
-// afresh; on an 8 x 8 block one split or merge is updated in place.
+// numbers) split or merge at its corners, whose new cells come last. On a
+// 3 x 3 block a change writes more than a quarter of the slots out of order,
+// so they are laid out afresh; on an 8 x 8 block one split or merge is
+// updated in place.
 TEST_P(LayoutUpdate, KeepsTheSlotsOfCellsThatStayed) {
     const Script& s = GetParam();
     qelta::testing::inviscid_run_parameters();
@@ -343,7 +343,7 @@ INSTANTIATE_TEST_SUITE_P(Scripts, LayoutUpdate,
                                            Script{"SplitBesideAMerge", 3, 3, {1}, {9}, {1}, 8, 18, false},
                                            // new edges in the holes, the rest after the last slot
                                            Script{"SplitInPlace", 8, 8, {}, {1}, {}, 110, 118, true},
-                                           // the holes left over take the last slots
+                                           // the holes left over are the last slots: they are dropped
                                            Script{"MergeInPlace", 8, 8, {1}, {}, {1}, 110, 112, true},
                                            Script{"SplitAndMergeInPlace", 8, 8, {1}, {64}, {1}, 108, 118, true},
                                            // holes left over below kept slots take the last ones
