@@ -315,31 +315,35 @@ void set_slot(int j, int e, int left, int right) {
     slot_links(2, j) = right;
 }
 
-// Interior slots 1..niedge: the edges of list_iedge by the position of their
-// cell ileft (a counting sort), in list order among those of one cell; then
-// their end points in slot order. (For grids whose cells are not ileft of
-// their edges 1 and 4.)
 CellArray<int> first_of_position;
-EdgeArray<int> left_of_listed;  // the position of ileft of list_iedge(k)
 
-void order_interior_slots() {
-    int n = grid.ncell;
-    for (int i = 1; i <= n; ++i) first_of_position(i) = 0;
-    for (int k = 1; k <= grid.niedge; ++k) {
-        int left = cell_position(ileft(list_iedge(k)));
-        left_of_listed(k) = left;
-        ++first_of_position(left);
-    }
-    int start = 1;
-    for (int i = 1; i <= n; ++i) {
+// Items 1..n sorted by their positions at(k), stable: put(t, k) puts item k
+// in place t.
+template <class At, class Put>
+void sort_by_position(int n, At at, Put put) {
+    for (int i = 1; i <= grid.ncell; ++i) first_of_position(i) = 0;
+    for (int k = 1; k <= n; ++k) ++first_of_position(at(k));
+    for (int i = 1, start = 1; i <= grid.ncell; ++i) {
         int count = first_of_position(i);
         first_of_position(i) = start;
         start += count;
     }
-    for (int k = 1; k <= grid.niedge; ++k) {
-        int e = list_iedge(k), left = left_of_listed(k);
-        set_slot(first_of_position(left)++, e, left, cell_position(iright(e)));
-    }
+    for (int k = 1; k <= n; ++k) put(first_of_position(at(k))++, k);
+}
+
+// Interior slots 1..niedge: the edges of list_iedge by the position of their
+// cell ileft, in list order among those of one cell; then their end points
+// in slot order. (For grids whose cells are not ileft of their edges 1 and
+// 4.)
+EdgeArray<int> left_of_listed;  // the position of ileft of list_iedge(k)
+
+void order_interior_slots() {
+    for (int k = 1; k <= grid.niedge; ++k) left_of_listed(k) = cell_position(ileft(list_iedge(k)));
+    sort_by_position(grid.niedge, [](int k) { return left_of_listed(k); },
+                     [](int j, int k) {
+                         int e = list_iedge(k);
+                         set_slot(j, e, left_of_listed(k), cell_position(iright(e)));
+                     });
     for (int j = 1; j <= grid.niedge; ++j)
         for (int m = 1; m <= 4; ++m) slot_ends(m, j) = xyedge(slot_edge(j), m);
 }
@@ -374,14 +378,39 @@ bool interior_slots_by_position() {
 // cells ileft; new edges left over go after the last slot, and slots left
 // over are filled from the end. A slot's flux does not depend on where it
 // lies, only the sweep's reach through the copies does: once the slots
-// written out of order since the last layout in position order are a
-// quarter of them, they are laid out afresh. False then, or when the count
-// does not come out. The passes that read the storage by edge number (the
-// new edges' cells and end points) run on their own.
+// written out of order since they were last in position order are more
+// than half of them, they are sorted back into it (by the position of their
+// cells ileft, in the order they had among those of one cell; a sort moves
+// every slot, and most new edges lie near the slot they take). False when
+// the count does not come out. The passes that read the storage by edge
+// number (the new edges' cells and end points) run on their own.
 Array1<std::uint64_t, MAX_EDG> new_edges, edge_spare;  // (position of ileft, edge), sorted
 int n_new_edges;
 EdgeArray<int> new_right;             // the position of iright of new_edges(n)
 Array2<double, 4, MAX_EDG> new_ends;  // the end points of new_edges(n)
+
+// Slot j from new_edges(n) and the rest.
+void put_new(int j, int n) {
+    int e = static_cast<int>(new_edges(n) & 0xffffffffu);
+    slot_edge(j) = e;
+    slot_links(1, j) = static_cast<int>(new_edges(n) >> 32);
+    slot_links(2, j) = new_right(n);
+    for (int m = 1; m <= 4; ++m) slot_ends(m, j) = new_ends(m, n);
+    edge_slot(e) = j;
+}
+
+// The interior slots 1..n sorted by position, through the arrays of the new
+// edges.
+void sort_slots_by_position(int n) {
+    sort_by_position(n, [](int j) { return slot_links(1, j); },
+                     [](int t, int j) {
+                         new_edges(t) = (static_cast<std::uint64_t>(slot_links(1, j)) << 32) |
+                                        static_cast<std::uint32_t>(slot_edge(j));
+                         new_right(t) = slot_links(2, j);
+                         for (int m = 1; m <= 4; ++m) new_ends(m, t) = slot_ends(m, j);
+                     });
+    for (int j = 1; j <= n; ++j) put_new(j, j);
+}
 
 bool is_new_cell(int c) { return new_mark(c) == marks; }
 
@@ -429,15 +458,7 @@ bool update_interior_slots() {
     }
     int slots = old_slots - holes + n_new_edges;
     out_of_order += n_new_edges + std::max(holes - n_new_edges, 0);
-    if (slots != grid.niedge || out_of_order > slots / 4) return false;
-    auto put_new = [](int j, int n) {
-        int e = static_cast<int>(new_edges(n) & 0xffffffffu);
-        slot_edge(j) = e;
-        slot_links(1, j) = static_cast<int>(new_edges(n) >> 32);
-        slot_links(2, j) = new_right(n);
-        for (int m = 1; m <= 4; ++m) slot_ends(m, j) = new_ends(m, n);
-        edge_slot(e) = j;
-    };
+    if (slots != grid.niedge) return false;
     int h = 1, k = 1;
     for (; h <= holes && k <= n_new_edges; ++h, ++k) put_new(hole_at(h), k);
     int end = old_slots;
@@ -455,6 +476,10 @@ bool update_interior_slots() {
         for (int m = 1; m <= 4; ++m) slot_ends(m, hole) = slot_ends(m, end);
         edge_slot(slot_edge(hole)) = hole;
         slot_edge(end--) = 0;
+    }
+    if (out_of_order > slots / 2) {
+        sort_slots_by_position(slots);
+        out_of_order = 0;
     }
     // In number order, adaptation scatters the numbers over the space: once
     // the far edges are more than twice as many as when it was chosen (and a

@@ -286,7 +286,7 @@ struct Script {
     std::vector<int> refine;  // cells refined by the call checked
     std::vector<int> merge;   // fathers whose children it marks for coarsening
     int kept, interior;       // interior slots kept, and all, after it
-    bool in_place;            // the slots updated in place, not laid out afresh
+    bool in_place;            // the slots left where the update put them, not sorted back
 };
 
 void PrintTo(const Script& s, std::ostream* os) { *os << s.name; }
@@ -305,9 +305,10 @@ class LayoutUpdate : public qelta::testing::LibraryTest, public ::testing::WithP
 
 // The scripts of a block (cells numbered row by row, children taking higher
 // numbers) split or merge at its corners, whose new cells come last. On a
-// 3 x 3 block a change writes more than a quarter of the slots out of order,
-// so they are laid out afresh; on an 8 x 8 block one split or merge is
-// updated in place.
+// 3 x 3 block most changes write more than half the slots out of order, so
+// they are sorted back by the positions of their cells ileft; on an 8 x 8
+// block one split or merge is left in place. Laid out afresh from the cells,
+// the slots of a cell are its edges 1 and 4, or their halves.
 TEST_P(LayoutUpdate, KeepsTheSlotsOfCellsThatStayed) {
     const Script& s = GetParam();
     qelta::testing::inviscid_run_parameters();
@@ -323,7 +324,10 @@ TEST_P(LayoutUpdate, KeepsTheSlotsOfCellsThatStayed) {
     auto [slots, kept] = updated_interior_slots(before);
     EXPECT_EQ(kept, s.kept);
     ASSERT_EQ(grid.niedge, s.interior);
-    if (!s.in_place) slots = interior_slots_afresh();
+    if (!s.in_place)
+        std::stable_sort(slots.begin(), slots.end(), [](int a, int b) {
+            return layout::cell_position(ileft(a)) < layout::cell_position(ileft(b));
+        });
     ASSERT_EQ(slots.size(), static_cast<size_t>(grid.niedge));
     for (int j = 1; j <= grid.niedge; ++j) ASSERT_EQ(layout::slot_edge(j), slots[j - 1]) << "slot " << j;
     // Positions in number order, as a layout built afresh has them.
@@ -331,6 +335,10 @@ TEST_P(LayoutUpdate, KeepsTheSlotsOfCellsThatStayed) {
     layout::mark_stale();
     layout::refresh();
     ASSERT_TRUE(layout::positions_are_numbers());
+    std::vector<int> afresh = interior_slots_afresh();
+    ASSERT_EQ(afresh.size(), static_cast<size_t>(grid.niedge));
+    for (int j = 1; j <= grid.niedge; ++j) ASSERT_EQ(layout::slot_edge(j), afresh[j - 1]) << "slot " << j << " afresh";
+    expect_true_map();
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, LayoutUpdate,
@@ -338,7 +346,8 @@ INSTANTIATE_TEST_SUITE_P(Scripts, LayoutUpdate,
                                            Script{"EveryCellSplits", 3, 3, {}, {1, 2, 3, 4, 5, 6, 7, 8, 9}, {}, 0, 60, false},
                                            // cell 1 comes back at position 1, its east edge at slot 1
                                            Script{"MergedFatherComesFirst", 3, 3, {1}, {}, {1}, 10, 12, false},
-                                           Script{"FirstCellSplits", 3, 3, {}, {1}, {}, 10, 18, false},
+                                           Script{"FirstCellSplits", 3, 3, {}, {1}, {}, 10, 18, true},
+                                           Script{"FirstAndLastCellsSplit", 3, 3, {}, {1, 9}, {}, 8, 24, false},
                                            Script{"LastCellSplits", 3, 3, {}, {9}, {}, 10, 18, false},
                                            Script{"SplitBesideAMerge", 3, 3, {1}, {9}, {1}, 8, 18, false},
                                            // new edges in the holes, the rest after the last slot
