@@ -381,8 +381,7 @@ bool interior_slots_by_position() {
 // written out of order since they were last in position order are more
 // than half of them, they are sorted back into it (by the position of their
 // cells ileft, in the order they had among those of one cell; a sort moves
-// every slot, and most new edges lie near the slot they take). False when
-// the count does not come out. The passes that read the storage by edge
+// every slot). False when the count does not come out. The passes that read the storage by edge
 // number (the new edges' cells and end points) run on their own.
 Array1<std::uint64_t, MAX_EDG> new_edges, edge_spare;  // (position of ileft, edge), sorted
 int n_new_edges;

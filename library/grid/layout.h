@@ -15,9 +15,9 @@
 //             in the order of the positions of their cells ileft (after an
 //             adaptation, the new ones in the slots of those that went or
 //             after the last, the slots left over filled from the end, and
-//             all sorted back once half are out of that order), then the
-//             boundary edges in list_bedge order, then the hanging mother
-//             edges in list_split order;
+//             all sorted back once more than half were written out of that
+//             order), then the boundary edges in list_bedge order, then the
+//             hanging mother edges in list_split order;
 // with the edge-to-cell links translated into positions and slots, and the
 // end points of the interior edges copied by slot. Passes that read or
 // write the storage's per-cell columns go through the active cells in the

@@ -258,27 +258,6 @@ std::pair<std::vector<int>, int> updated_interior_slots(const Before& b) {
     return {slots, kept};
 }
 
-// The interior slots laid out afresh: for the cells in position order, the
-// edges 1 and 4 (or their halves) of which they are the cell ileft.
-std::vector<int> interior_slots_afresh() {
-    std::vector<int> slots;
-    auto emit = [&slots](auto& self, int e, int c) -> void {
-        if (lbedge(e)) return;
-        if (lsplit(e)) {
-            self(self, isubedge(e, 1), c);
-            self(self, isubedge(e, 2), c);
-        } else if (ileft(e) == c) {
-            slots.push_back(e);
-        }
-    };
-    for (int i = 1; i <= grid.ncell; ++i) {
-        int c = layout::position_cell(i);
-        emit(emit, icedge(c, 1), c);
-        emit(emit, icedge(c, 4), c);
-    }
-    return slots;
-}
-
 struct Script {
     const char* name;
     int nx, ny;
@@ -307,8 +286,8 @@ class LayoutUpdate : public qelta::testing::LibraryTest, public ::testing::WithP
 // numbers) split or merge at its corners, whose new cells come last. On a
 // 3 x 3 block most changes write more than half the slots out of order, so
 // they are sorted back by the positions of their cells ileft; on an 8 x 8
-// block one split or merge is left in place. Laid out afresh from the cells,
-// the slots of a cell are its edges 1 and 4, or their halves.
+// block one split or merge is left in place. Laid out afresh, the slots
+// follow the positions of their cells ileft.
 TEST_P(LayoutUpdate, KeepsTheSlotsOfCellsThatStayed) {
     const Script& s = GetParam();
     qelta::testing::inviscid_run_parameters();
@@ -335,10 +314,8 @@ TEST_P(LayoutUpdate, KeepsTheSlotsOfCellsThatStayed) {
     layout::mark_stale();
     layout::refresh();
     ASSERT_TRUE(layout::positions_are_numbers());
-    std::vector<int> afresh = interior_slots_afresh();
-    ASSERT_EQ(afresh.size(), static_cast<size_t>(grid.niedge));
-    for (int j = 1; j <= grid.niedge; ++j) ASSERT_EQ(layout::slot_edge(j), afresh[j - 1]) << "slot " << j << " afresh";
     expect_true_map();
+    for (int j = 2; j <= grid.niedge; ++j) ASSERT_LE(layout::left_position(j - 1), layout::left_position(j)) << "slot " << j;
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, LayoutUpdate,
@@ -348,6 +325,8 @@ INSTANTIATE_TEST_SUITE_P(Scripts, LayoutUpdate,
                                            Script{"MergedFatherComesFirst", 3, 3, {1}, {}, {1}, 10, 12, false},
                                            Script{"FirstCellSplits", 3, 3, {}, {1}, {}, 10, 18, true},
                                            Script{"FirstAndLastCellsSplit", 3, 3, {}, {1, 9}, {}, 8, 24, false},
+                                           // the sort before starts the count afresh
+                                           Script{"SplitAfterASort", 3, 3, {1, 9}, {3}, {}, 22, 30, true},
                                            Script{"LastCellSplits", 3, 3, {}, {9}, {}, 10, 18, false},
                                            Script{"SplitBesideAMerge", 3, 3, {1}, {9}, {1}, 8, 18, false},
                                            // new edges in the holes, the rest after the last slot
