@@ -381,14 +381,15 @@ bool interior_slots_by_position() {
 // written out of order since they were last in position order are more
 // than half of them, they are sorted back into it (by the position of their
 // cells ileft, in the order they had among those of one cell; a sort moves
-// every slot). False when the count does not come out. The passes that read the storage by edge
-// number (the new edges' cells and end points) run on their own.
+// every slot). False when the count does not come out. The passes that read
+// the storage by edge number (the new edges' cells and end points) run on
+// their own.
 Array1<std::uint64_t, MAX_EDG> new_edges, edge_spare;  // (position of ileft, edge), sorted
 int n_new_edges;
 EdgeArray<int> new_right;             // the position of iright of new_edges(n)
 Array2<double, 4, MAX_EDG> new_ends;  // the end points of new_edges(n)
 
-// Slot j from new_edges(n) and the rest.
+// Slot j from entry n of the new edges' arrays.
 void put_new(int j, int n) {
     int e = static_cast<int>(new_edges(n) & 0xffffffffu);
     slot_edge(j) = e;
@@ -398,8 +399,8 @@ void put_new(int j, int n) {
     edge_slot(e) = j;
 }
 
-// The interior slots 1..n sorted by position, through the arrays of the new
-// edges.
+// The interior slots 1..n sorted by position, by way of the new edges'
+// arrays (free once the new edges have their slots).
 void sort_slots_by_position(int n) {
     sort_by_position(n, [](int j) { return slot_links(1, j); },
                      [](int t, int j) {

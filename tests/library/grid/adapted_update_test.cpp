@@ -315,7 +315,8 @@ TEST_P(LayoutUpdate, KeepsTheSlotsOfCellsThatStayed) {
     layout::refresh();
     ASSERT_TRUE(layout::positions_are_numbers());
     expect_true_map();
-    for (int j = 2; j <= grid.niedge; ++j) ASSERT_LE(layout::left_position(j - 1), layout::left_position(j)) << "slot " << j;
+    for (int j = 2; j <= grid.niedge; ++j)
+        ASSERT_LE(layout::left_position(j - 1), layout::left_position(j)) << "slot " << j;
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, LayoutUpdate,
