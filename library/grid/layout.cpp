@@ -221,9 +221,13 @@ int n_new_cells = 0;
 CellArray<int> merged_cells;
 CellArray<std::uint32_t> merged_keys;
 
-std::uint64_t key_and_number(std::uint32_t key, int c) {
-    return (static_cast<std::uint64_t>(key) << 32) | static_cast<std::uint32_t>(c);
+// A key (a curve key or a position) above a number (of a cell or an edge):
+// the pairs sort by key, then number.
+std::uint64_t key_and_number(std::uint32_t key, int n) {
+    return (static_cast<std::uint64_t>(key) << 32) | static_cast<std::uint32_t>(n);
 }
+std::uint32_t key_of(std::uint64_t pair) { return static_cast<std::uint32_t>(pair >> 32); }
+int number_of(std::uint64_t pair) { return static_cast<int>(pair & 0xffffffffu); }
 
 int collect_new_cells() {
     ++marks;
@@ -265,16 +269,16 @@ int merge_positions(int m) {
         if (position_left(i) == marks) continue;
         std::uint64_t old_key = key_and_number(position_key(i), c);
         for (; k <= m && new_by_key(k) < old_key; ++k) {
-            merged_cells(++n) = static_cast<int>(new_by_key(k) & 0xffffffffu);
-            merged_keys(n) = static_cast<std::uint32_t>(new_by_key(k) >> 32);
+            merged_cells(++n) = number_of(new_by_key(k));
+            merged_keys(n) = key_of(new_by_key(k));
         }
         merged_cells(++n) = c;
         merged_keys(n) = position_key(i);
         moved_to(i) = n;
     }
     for (; k <= m; ++k) {
-        merged_cells(++n) = static_cast<int>(new_by_key(k) & 0xffffffffu);
-        merged_keys(n) = static_cast<std::uint32_t>(new_by_key(k) >> 32);
+        merged_cells(++n) = number_of(new_by_key(k));
+        merged_keys(n) = key_of(new_by_key(k));
     }
     for (int i = 1; i <= n; ++i) {
         int c = merged_cells(i);
@@ -391,9 +395,9 @@ Array2<double, 4, MAX_EDG> new_ends;  // the end points of new_edges(n)
 
 // Slot j from entry n of the new edges' arrays.
 void put_new(int j, int n) {
-    int e = static_cast<int>(new_edges(n) & 0xffffffffu);
+    int e = number_of(new_edges(n));
     slot_edge(j) = e;
-    slot_links(1, j) = static_cast<int>(new_edges(n) >> 32);
+    slot_links(1, j) = static_cast<int>(key_of(new_edges(n)));
     slot_links(2, j) = new_right(n);
     for (int m = 1; m <= 4; ++m) slot_ends(m, j) = new_ends(m, n);
     edge_slot(e) = j;
@@ -404,8 +408,7 @@ void put_new(int j, int n) {
 void sort_slots_by_position(int n) {
     sort_by_position(n, [](int j) { return slot_links(1, j); },
                      [](int t, int j) {
-                         new_edges(t) = (static_cast<std::uint64_t>(slot_links(1, j)) << 32) |
-                                        static_cast<std::uint32_t>(slot_edge(j));
+                         new_edges(t) = key_and_number(slot_links(1, j), slot_edge(j));
                          new_right(t) = slot_links(2, j);
                          for (int m = 1; m <= 4; ++m) new_ends(m, t) = slot_ends(m, j);
                      });
@@ -425,7 +428,7 @@ void collect_new_edge(int e, int c) {
     // An edge between two new cells is taken from its cell ileft.
     if (left != c && is_new_cell(left)) return;
     if (n_new_edges == MAX_EDG) return;
-    new_edges(++n_new_edges) = (static_cast<std::uint64_t>(cell_position(left)) << 32) | static_cast<std::uint32_t>(e);
+    new_edges(++n_new_edges) = key_and_number(cell_position(left), e);
 }
 
 bool reorder = false;  // order afresh at the next rebuild
@@ -440,7 +443,7 @@ bool update_interior_slots() {
         for (int side = 1; side <= 4; ++side) collect_new_edge(icedge(new_by_number(k), side), new_by_number(k));
     sort_keys(new_edges, edge_spare, n_new_edges, {0, key_digit_bits, 32, 32 + key_digit_bits});
     for (int n = 1; n <= n_new_edges; ++n) {
-        int e = static_cast<int>(new_edges(n) & 0xffffffffu);
+        int e = number_of(new_edges(n));
         new_right(n) = cell_position(iright(e));
         for (int m = 1; m <= 4; ++m) new_ends(m, n) = xyedge(e, m);
     }
