@@ -434,7 +434,7 @@ void collect_new_edge(int e, int c) {
 bool reorder = false;  // order afresh at the next rebuild
 
 EdgeArray<int> hole_at;  // the slots of the edges that went
-long out_of_order = 0;    // slots written out of order since the last layout in order
+long out_of_order = 0;    // slots written out of order since they were last in position order
 
 bool update_interior_slots() {
     int old_slots = counts.interior;
