@@ -136,7 +136,7 @@ int main(int argc, char** argv) {
         std::string s = argv[i];
         auto eq = s.find('=');
         if (eq == std::string::npos)
-            a[s] = "1";
+            a[s].assign(1, '1');
         else
             a[s.substr(0, eq)] = s.substr(eq + 1);
     }
