@@ -42,7 +42,7 @@ void flow_step() {
     forget_packed_cells();
 }
 
-void adaptation_step() {
+void adaptation_step(CoarserNeighbours coarser) {
     if (run.lmax > run.minlev) {
         // The flow half of the step leaves the primitives of every cell
         // converted from its state; adapt changes the states of the cells it
@@ -52,7 +52,7 @@ void adaptation_step() {
         useradv_step();
         // adapt reads the gradients of the cells it splits, and of no other
         // cell; every later reader renews them first.
-        adapt(false, SplitGradients::fitted);
+        adapt(false, SplitGradients::fitted, coarser);
         if (run.lightning_done == blast)
             cons_to_prim_of(adapted_cell, adapted_count);
         else

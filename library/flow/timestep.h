@@ -3,15 +3,17 @@
 #pragma once
 
 #include "common/storage.h"
+#include "grid/adapt.h"
 
 namespace qelta {
 
 void timestep();
 // Its two halves: the step size and the flow (viscous chain, scheme,
 // repair), then the case hook and the grid adaptation with the repair of
-// the adapted state.
+// the adapted state. The steps of a run split a cell beside a coarser one
+// in the same call; the run-start passes leave it to the next pass.
 void flow_step();
-void adaptation_step();
+void adaptation_step(CoarserNeighbours coarser = CoarserNeighbours::split_first);
 // Sets dt from the convective (and, for viscous runs, viscous) limit of
 // every active cell, and the signal speed wspeed; with `pack`, packs every
 // active cell as the flow fit does (grid/gradients.h: use_packed_cells).

@@ -89,20 +89,55 @@ bool refine_allowed(const Outlook& o, bool wanted, Keep keep) {
 // side of an active cell.
 Array1<int, 4 * MAX_CEL> cells_to_keep;
 
+// The split decision in iwork_ad of a cell that splits later in the call,
+// once its coarser neighbours have split (1: now, 0: not in this call).
+constexpr int split_later = 2;
+
+bool no_coarser_neighbour(int c) {
+    return refine_allowed({{c, c, c, c}}, false, [](int) {});
+}
+
+// The cells that keep_blockers lists, each once.
+CellArray<int> blockers;
+
+// The cells kept by the pass, and the coarser neighbours that keep them from
+// splitting in turn, out to cells that may split: all kept for refinement
+// and split later in the call.
+void keep_blockers(int kept) {
+    int n = 0;
+    auto later = [&n](int c) {
+        if (iwork_ad(c)) return;  // split now, or listed already
+        iwork_ad(c) = split_later;
+        lkeep(c) = true;
+        blockers(++n) = c;
+    };
+    for (int i = 1; i <= kept; ++i) later(cells_to_keep(i));
+    for (int j = 1; j <= n; ++j) {
+        int c = blockers(j);
+        for (int k = 1; k <= 4; ++k)
+            if (!lbedge(icedge(c, k)) && level(neighbour(c, k)) < level(c)) later(neighbour(c, k));
+    }
+}
+
 // One pass: a cell takes its lkeep into lrefine, then, if wanted, looks at
 // its neighbours (only a wanted cell does). Every cell takes in the lkeep it
 // had before the pass: those that the pass keeps for refinement are set
 // after it. No decision reads anything else that another one writes: the
-// cells may go in any order.
-void mark_leaves() {
+// cells may go in any order. With split_first a wanted cell that a coarser
+// neighbour keeps from splitting splits later in the call, after the cells
+// kept for it (keep_blockers); returns whether there is such a cell.
+bool mark_leaves(bool split_first) {
     int kept = 0;
     auto keep = [&kept](int nb) { cells_to_keep(++kept) = nb; };
-    layout::each_active_cell([&keep](int c) {
+    layout::each_active_cell([&keep, split_first](int c) {
         lrefine(c) = lrefine(c) || lkeep(c);
         bool wanted = lrefine(c) && level(c) < run.lmax;
         iwork_ad(c) = wanted && refine_allowed({{c, c, c, c}}, wanted, keep);
+        if (split_first && wanted && !iwork_ad(c)) iwork_ad(c) = split_later;
     });
     for (int i = 1; i <= kept; ++i) lkeep(cells_to_keep(i)) = true;
+    if (split_first && kept > 0) keep_blockers(kept);
+    return split_first && kept > 0;
 }
 
 // Family mode: the four children of a listed family split together.
@@ -121,11 +156,13 @@ void mark_families() {
     }
 }
 
-void mark_cells() {
-    if (run.irecon == 2 && grid.nfam > 0)
+// Whether some cell is to split later in the call (split_first, leaf mode).
+bool mark_cells(bool split_first) {
+    if (run.irecon == 2 && grid.nfam > 0) {
         mark_families();
-    else
-        mark_leaves();
+        return false;
+    }
+    return mark_leaves(split_first);
 }
 
 // ---- Step 4: split list and capacity ----
@@ -151,22 +188,24 @@ int fit_capacity(int m) {
 // ---- Step 5 ----
 
 // The gradients that the children of the k-th split are reconstructed with.
-Array1<Grad, MAX_CEL / cells_per_split> split_gradients;
+using SplitGradientList = Array1<Grad, MAX_CEL / cells_per_split>;
+SplitGradientList split_gradients;
 
 // Least squares: the stored gradients, or the fitted ones (given to the
-// parent), limited; else the stored ones as they are.
-void relimit_gradients(int m, SplitGradients gradients) {
+// parent), limited; else the stored ones as they are: out(k) for the cell
+// at iwork(k, 1), k = 1..m.
+void relimit_gradients(int m, SplitGradients gradients, SplitGradientList& out) {
     for (int k = 1; k <= m; ++k) {
         int c = split_cell_at(k);
         if (run.irecon == 1 && gradients == SplitGradients::fitted) {
             CellGradients f = lsq_cell_fit(c);
             limit_cell_gradients(c, f.g);
             set_cell_gradients(c, f);
-            split_gradients(k) = f.g;
+            out(k) = f.g;
             continue;
         }
         if (run.irecon == 1) limit_cell_gradients(c);
-        split_gradients(k) = cell_grad(c);
+        out(k) = cell_grad(c);
     }
 }
 
@@ -469,26 +508,100 @@ void parents_to_father_zone(int m) {
     }
 }
 
+// Steps 6 to 11 for the m cells at iwork(1..m, 1) with split_gradients(1..m);
+// returns the number s of edges split.
+int split_cells(int m) {
+    create_children(m);                                 // 6
+    int s = split_edges(m);                             // 7
+    place_centre_points(m);                             // 8
+    edges_to_mother_zone(m, s);                         // 9
+    reconstruct_children(m);                            // 10
+    parents_to_father_zone(m);                          // 11
+    return s;
+}
+
+// ---- Splits in rounds (split_first) ----
+
+// The listed cells still to split: their positions in list_cel (which stay
+// theirs while other cells split) and their gradients.
+Array1<int, MAX_CEL / cells_per_split> listed_at;
+SplitGradientList listed_gradients;
+// The positions that the rounds' splits gave other edges, ascending, and
+// the scratch of their merge.
+EdgeArray<int> changed_at, merged_at;
+
+// The positions iwork(1..s, 2) of a round's split edges that lie in
+// 1..nedge_before, merged into changed_at(1..n); returns the new n.
+int merge_changed(int n, int s, int nedge_before) {
+    while (s > 0 && iwork(s, 2) > nedge_before) --s;  // ascending: those within come first
+    int i = 1, j = 1, k = 0;
+    while (i <= n || j <= s) {
+        int a = i <= n ? changed_at(i) : MAX_EDG + 1, b = j <= s ? iwork(j, 2) : MAX_EDG + 1;
+        merged_at(++k) = std::min(a, b);
+        i += a <= b;
+        j += b <= a;
+    }
+    for (int p = 1; p <= k; ++p) changed_at(p) = merged_at(p);
+    return k;
+}
+
+// The m listed cells (at iwork(1..m, 1)) split in rounds: in each, those
+// that no coarser neighbour keeps from splitting, in list order, as many as
+// fit; the counts of each round are stored before the next. The gradients
+// of all are those of the grid the call found. Only as many as the free
+// cell numbers allow are listed.
+void split_in_rounds(int m, SplitGradients gradients) {
+    m = std::min(m, (MAX_CEL - grid.nfather - grid.ncell) / cells_per_split);
+    relimit_gradients(m, gradients, listed_gradients);  // 5
+    for (int k = 1; k <= m; ++k) listed_at(k) = iwork(k, 1);
+    const int nedge_before = grid.nedge;
+    int left = m, changed = 0;
+    for (;;) {
+        int now = 0, wait = 0;
+        for (int k = 1; k <= left; ++k) {
+            if (no_coarser_neighbour(list_cel(listed_at(k)))) {
+                iwork(++now, 1) = listed_at(k);
+                split_gradients(now) = listed_gradients(k);
+            } else {
+                listed_at(++wait) = listed_at(k);
+                listed_gradients(wait) = listed_gradients(k);
+            }
+        }
+        if (now == 0) break;
+        const int fit = fit_capacity(now);
+        int s = split_cells(fit);
+        changed = merge_changed(changed, s, nedge_before);
+        grid.ncell += 3 * fit;
+        grid.nfather += fit;
+        grid.nedge += 4 * fit + s;
+        grid.nmother += s;
+        if (fit < now) break;
+        left = wait;
+    }
+    for (int j = 1; j <= changed; ++j) iwork(j, 2) = changed_at(j);
+    coarsen_and_rebuild(0, 0, nedge_before, changed);   // 12
+}
+
 }  // namespace
 
-void adapt(bool any_step, SplitGradients gradients) {
+void adapt(bool any_step, SplitGradients gradients, CoarserNeighbours coarser) {
     adapted_count = removed_count = 0;
+    const bool splits = any_step || run.nstep % 2 != 1;
     warn_low_minlev();                                  // 1
-    mark_cells();                                       // 2
-    if (!any_step && run.nstep % 2 == 1) return;        // 3: odd steps only mark
+    bool rounds = mark_cells(splits && coarser == CoarserNeighbours::split_first);  // 2
+    if (!splits) return;                                // 3: odd steps only mark
     int m = list_cells_to_split();                      // 4
+    if (rounds) {
+        split_in_rounds(m, gradients);
+        return;
+    }
     int s = 0;
     if (m > 0) {
         m = fit_capacity(m);
-        relimit_gradients(m, gradients);                // 5
-        create_children(m);                             // 6
-        s = split_edges(m);                             // 7
-        place_centre_points(m);                         // 8
-        edges_to_mother_zone(m, s);                     // 9
-        reconstruct_children(m);                        // 10
-        parents_to_father_zone(m);                      // 11
+        relimit_gradients(m, gradients, split_gradients);  // 5
+        s = split_cells(m);                             // 6 to 11
     }
-    coarsen_and_rebuild(m, s);                          // 12
+    coarsen_and_rebuild(m, s, grid.nedge, s);           // 12
 }
 
 }  // namespace qelta

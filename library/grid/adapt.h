@@ -11,6 +11,14 @@ namespace qelta {
 // the present state, fitted for the cells to split alone.
 enum class SplitGradients { stored, fitted };
 
+// A cell that wants to split while a coarser edge neighbour keeps it from
+// splitting: it waits, and the neighbour, kept for refinement, splits in a
+// later call (wait); or the call splits that neighbour first, and any
+// coarser cell that keeps the neighbour from splitting before it, then the
+// cell itself (split_first), so that a moving shock never outruns the
+// refinement ahead of it by a call for each level.
+enum class CoarserNeighbours { wait, split_first };
+
 // The cells that the last call of adapt made active: the children of its
 // splits that it did not merge again, then the fathers of its merges. Only
 // they, and the edge neighbours of them, have other neighbours, edges or
@@ -27,12 +35,15 @@ inline CellArray<int> removed_cell;
 // marked cells, the merges of the families that may merge, the zones of the
 // cell and edge lists, the edge lists and the boundary links. The primitive
 // state of new and merged cells is left to the caller's cons_to_prim.
-void adapt(bool any_step = false, SplitGradients gradients = SplitGradients::stored);
+void adapt(bool any_step = false, SplitGradients gradients = SplitGradients::stored,
+           CoarserNeighbours coarser = CoarserNeighbours::wait);
 // The second half of an even-step call: merges, zone compaction, counts,
 // edge lists, boundary links and the least-squares matrices (or the family
-// list). m cells and s edges were split by the first half of the call, whose
-// counts are not yet stored.
-void coarsen_and_rebuild(int m, int s);
+// list). m cells and s edges were split by the last round of the first half
+// of the call, whose counts are not yet stored; the call found nedge_before
+// active edges, and iwork(1..changed, 2) holds, ascending, the positions
+// among 1..nedge_before that its splits gave other edges.
+void coarsen_and_rebuild(int m, int s, int nedge_before, int changed);
 // Uniform refinement to minlev at run start.
 void refine_uniform();
 // Run-start adaptation passes, then the initial state on the adapted grid.

@@ -317,13 +317,14 @@ EdgeArray<int> boundary_at, boundary_found;
 int boundary_count = 0;
 long boundary_generation = -1;
 
-// The positions of this call's split edges, ascending.
+// The positions of the edges that this call split while they were active at
+// its start, ascending: other edges took their places.
 EdgeArray<int> split_at;
 
 // list_iedge and list_bedge as rebuild_edge_lists forms them, and list_split.
 // An edge is a boundary edge or not from its creation on, and in positions
 // 1..same_to of list_edg the call has put other edges only where it split
-// edges (now halves) and where the compaction filled the places of edges
+// edges (split_at(1..s)) and where the compaction filled the places of edges
 // that went (both ascending): lbedge is read there and after same_to, and
 // elsewhere an edge goes to the list it was in after the last call.
 void rebuild_lists(int same_to, int s) {
@@ -386,12 +387,12 @@ void build_family_list() {
 
 }  // namespace
 
-void coarsen_and_rebuild(int m, int s) {
+void coarsen_and_rebuild(int m, int s, int nedge_before, int changed) {
     // Whether the matrices of the cells this call leaves alone are those of
     // the grid it found.
     bool matrices_current = run.irecon == 1 && lsq_matrices_current();
     Zones z = zones_after_refinement(m, s);
-    for (int j = 1; j <= s; ++j) split_at(j) = iwork(j, 2);
+    for (int j = 1; j <= changed; ++j) split_at(j) = iwork(j, 2);
     merge_test(z);                                      // 12a
     if (run.irecon == 2) family_merge_test(z);          // 12b
     int g = list_merges(z);                             // 12c
@@ -402,13 +403,12 @@ void coarsen_and_rebuild(int m, int s) {
     int nc = compact_active_cells(z, g);                // 12g
     merged_fathers_to_active_zone(nc, g);               // 12h
     compact_father_zone(z, g);                          // 12i
-    int old_nedge = grid.nedge;
     int ne = compact_active_edges(z);                   // 12j
     compact_mother_zone(z, ne);                         // 12k
     // The last call's positions of the boundary edges hold while nothing but
     // the adaptation has changed the grid.
     bool remembered = boundary_generation == layout::generation();
-    rebuild_lists(remembered ? std::min(old_nedge, ne) : 0, s);      // 12l
+    rebuild_lists(remembered ? std::min(nedge_before, ne) : 0, changed);  // 12l
     if (removed_count < MAX_CEL)
         layout::mark_adapted(removed_cell, removed_count, adapted_cell, adapted_count);
     else

@@ -99,7 +99,11 @@ void init_adaptive_grid() {
         double cfl = run.cfl, eps_filter = run.eps_filter;
         run.cfl = static_cast<double>(0.05f);
         run.eps_filter = 0.001;
-        timestep();
+        // The passes settle the grid on a flow that stands still: a cell
+        // that wants to split beside a coarser one waits for a later pass
+        // to split that one, and the grid grows a level a pass.
+        flow_step();
+        adaptation_step(CoarserNeighbours::wait);
         run.cfl = cfl;
         run.time = 0;
         run.eps_filter = eps_filter;

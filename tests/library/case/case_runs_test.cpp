@@ -2,7 +2,9 @@
 // control files and case grids in a clean working directory.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -156,6 +158,37 @@ TEST_F(CaseStart, SubsonicSteadyStartRefinesNoMoreThanASupersonicOne) {
         }
         EXPECT_LE(cells[1], cells[0] * 1.1) << "case " << k.id << ": Mach 0.5 against Mach 2";
     }
+}
+
+// The Mach 2 shock running down the 0-degree wedge (a straight channel),
+// resolution 4: within 0.05 behind it, where the grid falls from the finest
+// level to coarser ones, density and pressure hold the normal-shock state
+// (8/3, 4.5) to 0.3 %, from the time the start-up error of the initial jump
+// has fallen behind. A shock that ran into a cell coarser than the finest
+// before that cell split left a sound wave of a few per cent standing there.
+TEST_F(CaseStart, PlateauBehindAMovingShockHoldsTheShockStateWhereTheLevelChanges) {
+    CaseBlocks b = blocks({2, 0, 0}, 4);
+    initialize_qelta(b.real, b.ints);
+    const double rho2 = 8.0 / 3, p2 = 4.5;
+    const double h = 0.05 / 16;  // the 0.05 base cells at level 4
+    double progress = 0, worst = 0;
+    std::set<int> levels;
+    for (int s = 1; s <= 300; ++s) {
+        step(&progress);
+        if (s < 200 || s % 10 != 0) continue;
+        double xs = -1;  // the shock: the front of the cells above the mean density
+        for (int i = 1; i <= grid.ncell; ++i)
+            if (r(list_cel(i)) > (1 + rho2) / 2) xs = std::max(xs, xc(list_cel(i)));
+        for (int i = 1; i <= grid.ncell; ++i) {
+            int c = list_cel(i);
+            double behind = xs - xc(c);
+            if (behind < 6 * h || behind > 0.05) continue;  // past the shock's own cells
+            worst = std::max({worst, std::fabs(r(c) / rho2 - 1), std::fabs(p(c) / p2 - 1)});
+            levels.insert(level(c));
+        }
+    }
+    EXPECT_LT(worst, 3e-3);
+    EXPECT_GE(levels.size(), 2u);  // the band crosses a change of level
 }
 
 // The shipped control file with the minimum level of record 1 replaced.

@@ -560,6 +560,38 @@ TEST_F(Adapt, CellBesideACoarserCellWaitsForIt) {
     EXPECT_TRUE(grid_consistent(2.0));
 }
 
+// With split_first the coarser neighbours split first, in the same call,
+// and the ones coarser still that keep those from splitting before them: a
+// cell two levels finer than cell 1 wants to split; cell 1, then the cell
+// between, then the wanting cell split, and the grid is graded and whole.
+TEST_F(Adapt, CoarserNeighboursSplitFirstInTheSameCall) {
+    block_grid(3, 1, 0, 0, 1);
+    set_linear_state({1, 0.3, 0.2}, {2, -0.4, 0.1}, {0.5, 0.1, 0}, {0, 0, 0.2});
+    refine_cells({2});  // a boundary cell: its family stays
+    int sw = ichild(2, 4), se = ichild(2, 1);
+    for (int call = 1; call <= 3; ++call) refine_cells({se});  // cell 3 first, a call later se
+    ASSERT_TRUE(lfather(3));
+    ASSERT_TRUE(lfather(se));
+    int wanting = ichild(se, 4);  // beside sw, which is beside cell 1
+    ASSERT_EQ(level(wanting), 2);
+    ASSERT_FALSE(lfather(1));
+    fresh_gradients();
+    double before[ncons];
+    for (int k = 1; k <= ncons; ++k) before[k - 1] = total_cons(k);
+    const int cells = grid.ncell;
+
+    for_active_cells([](int c) { lrefine(c) = lcoarse(c) = false; });
+    lrefine(wanting) = true;
+    adapt(false, SplitGradients::stored, CoarserNeighbours::split_first);
+    EXPECT_TRUE(lfather(1));
+    EXPECT_TRUE(lfather(sw));
+    EXPECT_TRUE(lfather(wanting));
+    EXPECT_EQ(grid.ncell, cells + 9);
+    EXPECT_EQ(level(ichild(wanting, 1)), 3);
+    for (int k = 1; k <= ncons; ++k) EXPECT_NEAR(total_cons(k), before[k - 1], tol) << "variable " << k;
+    EXPECT_TRUE(grid_consistent(3.0));
+}
+
 TEST_F(Adapt, NoCellGoesBeyondLmax) {
     run.lmax = 1;
     block_grid(2, 2, 0, 0, 1);
@@ -869,10 +901,13 @@ TEST_F(Adapt, MarkedFamiliesMergeIntoTheirFathers) {
 // ---- Conservation ----
 
 // A closed box with slip walls and a density and pressure step: a band of
-// refinement moves across it, refining ahead and coarsening behind. In
-// plane and in axisymmetric runs, where a child's volume grows with its
-// radius.
-TEST_F(Adapt, RefineAndCoarsenConserveMassEnergyAndMomentum) {
+// refinement moves across it, refining ahead and coarsening behind, with
+// the cells beside coarser ones waiting for them or splitting after them
+// in the same call. In plane and in axisymmetric runs, where a child's
+// volume grows with its radius.
+class MovingBand : public Adapt, public ::testing::WithParamInterface<CoarserNeighbours> {};
+
+TEST_P(MovingBand, RefineAndCoarsenConserveMassEnergyAndMomentum) {
     for (int iaxis : {0, 1}) {
         SCOPED_TRACE(iaxis ? "axisymmetric" : "plane");
         init_common();
@@ -903,7 +938,7 @@ TEST_F(Adapt, RefineAndCoarsenConserveMassEnergyAndMomentum) {
                 lcoarse(c) = !near_front;
             });
             run.nstep = 2 * i;
-            adapt();
+            adapt(false, SplitGradients::stored, GetParam());
             cons_to_prim();
             most_cells = std::max(most_cells, grid.ncell);
             for (int k = 1; k <= ncons; ++k)
@@ -913,6 +948,12 @@ TEST_F(Adapt, RefineAndCoarsenConserveMassEnergyAndMomentum) {
         EXPECT_GT(most_cells, 200);  // refined to the finest level on the way
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Adapt, MovingBand,
+                         ::testing::Values(CoarserNeighbours::wait, CoarserNeighbours::split_first),
+                         [](const ::testing::TestParamInfo<CoarserNeighbours>& info) {
+                             return info.param == CoarserNeighbours::wait ? "Wait" : "SplitFirst";
+                         });
 
 // ---- The circle of the energy deposition ----
 
