@@ -36,8 +36,8 @@ void other_failure(std::string_view entry, std::string_view what, int unit) {
     try {
         const std::string error = "Error: " + std::string(what);
         const std::string where = "Stop in " + std::string(entry);
-        write_stop_records({error, where}, unit);
-        stop_text = error + "\n" + where;
+        const std::string failure = write_stop_records({error, where}, unit);
+        stop_text = error + "\n" + where + (failure.empty() ? "" : "\n" + failure);
     } catch (...) {
         stop_text = "Stop in " + std::string(entry);
     }

@@ -432,7 +432,7 @@ bool cell_edges_agree(int c) {
 }
 
 void write_grid_data() {
-    open_unit(grid_unit, run.gridfile.trimmed());
+    open_whole_file(grid_unit, run.gridfile.trimmed());
     write_record(grid_unit,
                  fmt_i(grid.nedge, 7) + fmt_i(grid.ncell, 7) + fmt_i(grid.nfather, 7) + fmt_i(grid.nmother, 7));
     for (int c = 1; c <= grid.ncell; ++c) {
