@@ -175,7 +175,7 @@ constexpr int max_circle_count = [] {
 int read_point_count(std::string_view light, int most) {
     int n = 0;
     ListReader in("controlopt.dat");
-    in.read(1, {item(n, "the point count N"), item(intensity_factor, "the intensity factor w")});
+    in.read(1, {item(n, "point count N"), item(intensity_factor, "intensity factor w")});
     if (n > most)
         in.fail(1, "the point count N of the " + std::string(light) + " light is " + std::to_string(n) +
                        ": it gives more point sources than one photograph traces (" +
