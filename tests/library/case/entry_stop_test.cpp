@@ -100,7 +100,8 @@ TEST_P(StoppedRunThenAnother, ComputesWhatAFreshProcessComputes) {
     GetParam().spoil();
     EXPECT_TRUE(stops_with(GetParam().calls, GetParam().message));
 
-    // No run is held: nothing to step, nothing to draw.
+    // No run is held: no cells, nothing to step, nothing to draw.
+    EXPECT_EQ(getIntPar(1), 0);
     double progress = 0.25;
     EXPECT_TRUE(stops_with([&] { step(&progress); },
                            "^Error: step is called before initialize_qelta has set up a run\nStop in step$"));
@@ -177,6 +178,17 @@ TEST(StopMessage, CopiesWhatTheBufferHoldsAndTellsTheWholeLength) {
         else
             EXPECT_EQ(mark, std::string(10, '#')) << k.size;
     }
+    // Null pointers for the size or the length are taken as a null buffer
+    // is: what they would pass is not passed.
+    length = -1;
+    size = sizeof buf;
+    std::string mark(10, '#');
+    get_stop_message(mark.data(), nullptr, &length);
+    EXPECT_EQ(mark, std::string(10, '#'));
+    EXPECT_EQ(length, static_cast<int>(whole.size()));
+    get_stop_message(buf, &size, nullptr);
+    EXPECT_EQ(std::string(buf), whole);
+    get_stop_message(nullptr, nullptr, nullptr);
     // Read again, the message is the same.
     EXPECT_EQ(stop_message(), whole);
     EXPECT_EQ(getIntPar(0), 200000);
