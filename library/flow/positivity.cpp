@@ -15,6 +15,7 @@ namespace {
 
 using U = double[ncons + 1];  // mass, energy, x and y momentum, from 1
 
+constexpr int max_passes = 64;         // widenings of the set
 constexpr int max_substeps = 10000;    // per pass
 constexpr double substep_share = 0.5;  // of the positivity limit of the sub-step
 
@@ -275,12 +276,8 @@ void mend(SchemeFlux flux) {
     bool repaired_later = run.ns == 1 || run.lmax > run.minlev;
     if (repaired_later && repair_would_mend()) return;
 
-    // Each pass that does not end the repair adds at least one cell to the
-    // set, so that it ends within as many passes as there are cells. Round
-    // a near vacuum (behind a body started impulsively far above Mach
-    // 2/(gam - 1)) the set may grow by one cell a pass for hundreds of passes.
     const int found = nset;
-    for (int pass = 1;; ++pass) {
+    for (int pass = 1; pass <= max_passes; ++pass) {
         stamp += 2;
         collect();
         for (int j = 1; j <= nset; ++j)

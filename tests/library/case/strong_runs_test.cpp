@@ -127,11 +127,11 @@ INSTANTIATE_TEST_SUITE_P(
     run_name);
 
 // The cylinder started impulsively at Mach 100: far above Mach 2/(gam - 1)
-// the gas tears off its rear half, and the cells there near a vacuum need
-// the positivity repair at every step, over hundreds of cells (the run
-// stopped at step 39). It runs to its end, and the pressure at the
-// stagnation point is that behind a normal shock brought to rest
-// isentropically (Rayleigh's pitot formula), within the resolution's error.
+// the gas tears off its rear half, leaving a near vacuum at the wall, where
+// face states that were not positive used to stop the run at step 39. It
+// runs to its end, and the pressure at the stagnation point is that behind
+// a normal shock brought to rest isentropically (Rayleigh's pitot formula),
+// within the resolution's error.
 class SteadyStart : public qelta::testing::WorkDir {};
 
 TEST_F(SteadyStart, CylinderAtMach100ReachesThePitotPressure) {
