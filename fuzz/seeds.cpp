@@ -100,5 +100,8 @@ int main(int argc, char** argv) {
     put(grids / "block-data-file", '\x01' + converted(small));
     put(grids / "explosion-box", '\0' + slurp(data / "grid/model5.neu"));
     put(grids / "wedge", '\x04' + slurp(data / "grid/wedge/wedge30.neu"));
+    put(grids / "block-refined", '\x10' + small);
+    put(grids / "block-data-file-refined", '\x11' + converted(small));
+    put(grids / "wedge-refined", '\x14' + slurp(data / "grid/wedge/wedge30.neu"));
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "case/units.h"
 #include "common/checks.h"
@@ -105,6 +106,12 @@ void airfoil_state() {
     run.t0 = 0;
 }
 
+// The second record of the stops of an unknown case id.
+std::string unknown_case(int id) {
+    return "the case id " + std::to_string(id) +
+           " (intPar slot 5) is none of the library's flow cases 1 to 6, 101 and 102";
+}
+
 int boundary_type(int id, double xm, double ym) {
     switch (id) {
     case 1: case 3: return (xm <= -3.99999 || xm >= 5.99999) ? 2 : 1;
@@ -112,7 +119,7 @@ int boundary_type(int id, double xm, double ym) {
     case 5: case 6: return 1;
     case 101: return (xm <= -19.999 || xm >= 19.999) ? 2 : 1;
     case 102: return (xm * xm + ym * ym > 9) ? 2 : 1;
-    default: fatal_stop({"Error: Boundary conditions are not defined yet in user"});
+    default: fatal_stop({"Error: Boundary conditions are not defined yet in user", unknown_case(id)});
     }
 }
 
@@ -121,7 +128,10 @@ Vec2 midpoint(int e) { return 0.5 * (edge_start(e) + edge_end(e)); }
 // No-slip walls at twall for viscous runs: the sphere of case 101 and the
 // airfoil of case 102.
 void check_viscous_case(int id) {
-    if (id != 101 && id != 102) fatal_stop({"Error: Boundary conditions are not defined yet in user"});
+    if (id != 101 && id != 102)
+        fatal_stop({"Error: Boundary conditions are not defined yet in user",
+                    "a viscous run (intPar slot 2 = 1) has no-slip walls in the sphere (case 101) and the airfoil "
+                    "(case 102) only; case " + std::to_string(id) + " runs inviscid"});
 }
 
 int viscous_type(int id, Vec2 m, int type) {
@@ -151,7 +161,7 @@ void set_background_grid() {
     case 101: name = "./grid/model101.neu"; break;
     case 102: name = "./grid/naca1208a.neu"; break;
     case 2: case 4: break;
-    default: fatal_stop({"Error: Background grid file are not defined yet in user"});
+    default: fatal_stop({"Error: Background grid file are not defined yet in user", unknown_case(id)});
     }
     if (name) {
         // Any direction of the stream, once round.
@@ -194,7 +204,7 @@ void set_initial_conditions() {
     else if (id == 102)
         airfoil_state();
     else
-        fatal_stop({"Error: Initial conditions are not defined yet in user"});
+        fatal_stop({"Error: Initial conditions are not defined yet in user", unknown_case(id)});
     write_log("ns,iaxis,isteady", run.ns, run.iaxis, run.isteady);
     set_boundary_conditions();
 }

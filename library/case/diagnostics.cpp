@@ -393,7 +393,7 @@ void record_probes(int mode) {
 void write_wall_profile() {
     refresh_wall_gradients();
     const int n = isothermal_walls_by_x();
-    open_unit(unit_profile, make_file_name(run.nout, "wl.txt"));
+    open_whole_file(unit_profile, make_file_name(run.nout, "wl.txt"));
     write_free(unit_profile, "  Distance  P  Heat Transfer  Friction");
     for (int k = 1; k <= n; ++k) {
         const int e = ranked(k);
@@ -438,7 +438,7 @@ void write_line_profile() {
         if (std::fabs(xc(c) - 1) <= 0.01) collect(n, c, yc(c));
     }
     sort_by_key(n);
-    open_unit(unit_profile, make_file_name(100 * run.lmax + run.iflux, "x1.dat"));
+    open_whole_file(unit_profile, make_file_name(100 * run.lmax + run.iflux, "x1.dat"));
     if (const char* header = line_profile_header(run.iflux)) write_free(unit_profile, header);
     for (int k = 1; k <= n; ++k) {
         const int c = ranked(k);
@@ -450,7 +450,7 @@ void write_line_profile() {
 
 void write_axis_profile() {
     const int n = axis_cells_by_x(-run.big);
-    open_unit(unit_profile, make_file_name(run.nout, "ct.cnr"));
+    open_whole_file(unit_profile, make_file_name(run.nout, "ct.cnr"));
     write_free(unit_profile, "  x  den  pres  temperature  velocity  qx  qy");
     for (int k = 1; k <= n; ++k) {
         const int c = ranked(k);
@@ -581,7 +581,7 @@ void write_tecplot(std::string_view name) {
 void write_tecplot_ascii(std::string_view name, int nnode, int ncell, const NodeColumn& x, const NodeColumn& y,
                          const NodeColumn& r, const NodeColumn& p, const NodeColumn& ux, const NodeColumn& uy,
                          const CellNodeTable& cells) {
-    open_unit(unit_tecplot, name);
+    open_whole_file(unit_tecplot, name);
     // The title: 48 characters, the time in E14.6 at the start of a 30-character field.
     const std::string runtime = fmt_e(run.time * ref.t_scale, 14, 6) + std::string(16, ' ');
     write_free(unit_tecplot, "title = \"runtime=" + runtime + "\"");

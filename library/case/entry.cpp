@@ -36,8 +36,8 @@ void other_failure(std::string_view entry, std::string_view what, int unit) {
     try {
         const std::string error = "Error: " + std::string(what);
         const std::string where = "Stop in " + std::string(entry);
-        write_stop_records({error, where}, unit);
-        stop_text = error + "\n" + where;
+        const std::string failure = write_stop_records({error, where}, unit);
+        stop_text = error + "\n" + where + (failure.empty() ? "" : "\n" + failure);
     } catch (...) {
         stop_text = "Stop in " + std::string(entry);
     }
@@ -95,7 +95,7 @@ int getIntPar(int code) {
     entry_call("getIntPar", run.iolog, [&] {
         switch (code) {
         case 0: value = MAX_CEL; break;
-        case 1: value = grid.ncell; break;
+        case 1: value = run_lost ? 0 : grid.ncell; break;  // no run is held after a stop
         case 10: value = 20; break;  // optical elements
         case 11: value = 20; break;  // parameters per element
         case 12: value = 5; break;   // rays per set of the bench schematic
@@ -171,8 +171,8 @@ void OPTICS_SHADOWGRAPH_A(double* ropara, int* iopara, double* elem_par, int* el
 
 void get_stop_message(char* message, int* size, int* length) {
     const std::size_t n = stop_text.size();
-    *length = static_cast<int>(std::min<std::size_t>(n, 2147483647));
-    if (message && *size > 0) {
+    if (length) *length = static_cast<int>(std::min<std::size_t>(n, 2147483647));
+    if (message && size && *size > 0) {
         const std::size_t k = std::min(n, static_cast<std::size_t>(*size - 1));
         std::memcpy(message, stop_text.data(), k);
         message[k] = '\0';

@@ -19,6 +19,7 @@
 #include "grid/adapt.h"
 #include "grid/grid_files.h"
 #include "grid/grid_store.h"
+#include "grid/node_values.h"
 #include "qelta_limits.h"
 
 namespace qelta {
@@ -191,6 +192,7 @@ void setup_run(const double* realPar, const int* intPar) {
     init_hook();
     if (std::filesystem::exists("runsave")) {
         read_restart();
+        check_node_capacity();
         run_set_up = true;
         return;
     }
@@ -198,6 +200,7 @@ void setup_run(const double* realPar, const int* intPar) {
     refine_uniform();
     init_adaptive_grid();
     check_first_time_step();
+    check_node_capacity();
     run_set_up = true;
 }
 

@@ -79,25 +79,36 @@ void ListReader::require(int record, std::string_view what, long v, long lo, lon
     if (v < lo || v > hi) fail(record, outside(what, v, lo, hi));
 }
 
-bool ListReader::next_line() {
-    if (!std::getline(in_, line_)) return false;
-    ++line_no_;
-    if (!line_.empty() && line_.back() == '\r') line_.pop_back();
+// The next line, without its line end; false at the end of the file. A line
+// longer than max_line_length is refused as soon as it is.
+bool ListReader::next_line(int record) {
+    std::streambuf* buf = in_.rdbuf();
+    line_.clear();
     pos_ = 0;
+    int c = buf->sbumpc();
+    if (c == std::char_traits<char>::eof()) return false;
+    ++line_no_;
+    for (; c != std::char_traits<char>::eof() && c != '\n'; c = buf->sbumpc()) {
+        if (line_.size() == max_line_length)
+            fail(record, "the line does not end within " + std::to_string(max_line_length) +
+                             " characters, the most a line of this file may hold");
+        line_ += static_cast<char>(c);
+    }
+    if (!line_.empty() && line_.back() == '\r') line_.pop_back();
     return true;
 }
 
 void ListReader::skip(int record) {
-    if (!next_line()) fail(record, "end of file, expected a record");
+    if (!next_line(record)) fail(record, "end of file, expected a record");
 }
 
 std::string ListReader::read_line(int record, std::string_view what) {
-    if (!next_line()) fail(record, "end of file, expected " + std::string(what));
+    if (!next_line(record)) fail(record, "end of file, expected " + std::string(what));
     return line_;
 }
 
-bool ListReader::read_line_if_any(std::string& line) {
-    if (!next_line()) return false;
+bool ListReader::read_line_if_any(int record, std::string& line) {
+    if (!next_line(record)) return false;
     line = line_;
     return true;
 }
@@ -132,7 +143,7 @@ ListReader::Token ListReader::next_token(int record, std::string_view what, std:
     for (;;) {
         while (pos_ < line_.size() && is_blank(line_[pos_])) ++pos_;
         if (pos_ < line_.size()) break;
-        if (!next_line()) fail(record, "end of file, expected " + std::string(what));
+        if (!next_line(record)) fail(record, "end of file, expected " + std::string(what));
     }
     char c = line_[pos_];
     if (c == ',') {
@@ -185,9 +196,21 @@ void ListReader::assign(const Item& item, const std::string& text, int record) c
     }
 }
 
-void ListReader::read(int record, std::initializer_list<Item> items) {
-    if (!next_line()) fail(record, "end of file, expected " + std::string(kind_name(items.begin()->kind)) +
-                                       " for the " + std::string(items.begin()->what));
+void ListReader::read(int record, std::initializer_list<Item> items, Nulls nulls) {
+    if (!next_line(record))
+        fail(record, "end of file, expected " + std::string(kind_name(items.begin()->kind)) + " for the " +
+                         std::string(items.begin()->what));
+    read_items(record, items, nulls);
+}
+
+void ListReader::read_on(int record, std::initializer_list<Item> items, Nulls nulls) {
+    read_items(record, items, nulls);
+}
+
+void ListReader::read_items(int record, std::initializer_list<Item> items, Nulls nulls) {
+    auto missing = [&](const Item& it, std::string_view why) {
+        fail(record, "the " + std::string(it.what) + " is missing: " + std::string(why));
+    };
     std::string text;
     int repeat = 0;       // copies left of a repeated value
     bool repeat_null = false;
@@ -196,8 +219,14 @@ void ListReader::read(int record, std::initializer_list<Item> items) {
         std::string what = std::string(kind_name(it.kind)) + " for the " + std::string(it.what);
         if (repeat == 0) {
             Token t = next_token(record, what, text);
-            if (t == Token::Slash) return;
-            if (t == Token::Null) continue;
+            if (t == Token::Slash) {
+                if (nulls == Nulls::refused) missing(it, "a slash ends the record before it");
+                return;
+            }
+            if (t == Token::Null) {
+                if (nulls == Nulls::refused) missing(it, "a null value (nothing between two commas) is in its place");
+                continue;
+            }
             // r*c or r*
             auto star = text.find('*');
             int r = 0;
@@ -212,6 +241,8 @@ void ListReader::read(int record, std::initializer_list<Item> items) {
             }
         }
         --repeat;
+        if (repeat_null && nulls == Nulls::refused)
+            missing(it, "a repeated null value (\"" + std::string(text) + "\") is in its place");
         if (!repeat_null) assign(it, repeated, record);
     }
 }

@@ -9,7 +9,9 @@
 // stands for itself); reals may have a d exponent. Every failure (missing
 // file, end of file before the last item, an item that is not of its type)
 // ends with the fatal stop and a message that names the file, the record and
-// the item that was expected.
+// the item that was expected. A line that does not end within
+// max_line_length characters is refused as well, so that a file without
+// line ends (a device, a damaged file) is read no further.
 #pragma once
 
 #include <fstream>
@@ -31,18 +33,24 @@ public:
         std::string_view what;  // name of the item, for messages
     };
 
+    // Null values: left alone (list-directed reading), or refused where a
+    // record must give every item (the grid files).
+    enum class Nulls { keep, refused };
+
     // Opens the file; a file that cannot be opened is a fatal stop.
     explicit ListReader(std::string_view file_name);
 
     // Reads one record of items. `record` counts the reads of this file from
     // 1 and only names the place in messages.
-    void read(int record, std::initializer_list<Item> items);
+    void read(int record, std::initializer_list<Item> items, Nulls nulls = Nulls::keep);
+    // Further items of the same record, from where the last read ended.
+    void read_on(int record, std::initializer_list<Item> items, Nulls nulls = Nulls::keep);
     // Skips one line.
     void skip(int record);
     // The next line as it stands (for fixed-format records).
     std::string read_line(int record, std::string_view what);
     // The same, or false at the end of the file.
-    bool read_line_if_any(std::string& line);
+    bool read_line_if_any(int record, std::string& line);
 
     const std::string& file_name() const { return name_; }
 
@@ -51,9 +59,12 @@ public:
     void require(int record, std::string_view what, double v, const Range& r) const;
     void require(int record, std::string_view what, long v, long lo, long hi) const;
 
+    static constexpr std::size_t max_line_length = 4096;
+
 private:
     enum class Token { Value, Null, Slash };
-    bool next_line();
+    bool next_line(int record);
+    void read_items(int record, std::initializer_list<Item> items, Nulls nulls);
     Token next_token(int record, std::string_view what, std::string& text);
     void read_quoted(int record, std::string_view what, std::string& text);
     void assign(const Item& item, const std::string& text, int record) const;

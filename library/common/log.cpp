@@ -5,58 +5,57 @@
 #include <stdexcept>
 #include <string>
 
+#include "common/out_file.h"
+
 namespace qelta {
 
 namespace {
 
-struct Unit {
-    std::FILE* file = nullptr;
-    std::string name;
-};
+OutFile units[max_unit + 1];
 
-Unit units[max_unit + 1];
+OutFile* unit_slot(int unit) { return (unit >= 0 && unit <= max_unit) ? &units[unit] : nullptr; }
 
-Unit* unit_slot(int unit) { return (unit >= 0 && unit <= max_unit) ? &units[unit] : nullptr; }
+void open_file(int unit, std::string_view name, OutFile::Kind kind) {
+    OutFile* u = unit_slot(unit);
+    if (!u) fatal_stop({free_text("Unit number out of range: ", unit)});
+    if (u->is_open() && kind == OutFile::Kind::grows && !u->whole() && u->name() == name) return;
+    if (u->is_open() && u->whole()) u->abandon();  // left unfinished by a stop
+    if (u->is_open())
+        if (int err = u->close()) fatal_stop({write_failure(u->name(), err)});
+    if (int err = u->create(name, kind, true)) fatal_stop({create_failure(name, err)});
+}
 
 }  // namespace
 
-void open_unit(int unit, std::string_view name) {
-    Unit* u = unit_slot(unit);
-    if (!u) fatal_stop({free_text("Unit number out of range: ", unit)});
-    if (u->file && u->name == name) return;
-    if (u->file) std::fclose(u->file);
-    u->name = std::string(name);
-    u->file = std::fopen(u->name.c_str(), "w");
-    if (!u->file) {
-        u->name.clear();
-        fatal_stop({"Cannot create the file \"" + std::string(name) + "\""});
-    }
-    std::setvbuf(u->file, nullptr, _IOLBF, 1 << 16);
-}
+void open_unit(int unit, std::string_view name) { open_file(unit, name, OutFile::Kind::grows); }
+
+void open_whole_file(int unit, std::string_view name) { open_file(unit, name, OutFile::Kind::whole); }
 
 void close_unit(int unit) {
-    Unit* u = unit_slot(unit);
-    if (!u || !u->file) return;
-    std::fclose(u->file);
-    u->file = nullptr;
-    u->name.clear();
+    OutFile* u = unit_slot(unit);
+    if (!u || !u->is_open()) return;
+    if (int err = u->close()) fatal_stop({write_failure(u->name(), err)});
 }
 
 bool unit_is_open(int unit) {
-    Unit* u = unit_slot(unit);
-    return u && u->file;
+    OutFile* u = unit_slot(unit);
+    return u && u->is_open();
 }
 
 void write_record(int unit, std::string_view text) {
-    Unit* u = unit_slot(unit);
-    std::FILE* f = (u && u->file) ? u->file : stderr;
-    std::fwrite(text.data(), 1, text.size(), f);
-    std::fputc('\n', f);
+    OutFile* u = unit_slot(unit);
+    if (!u || !u->is_open()) {
+        std::fwrite(text.data(), 1, text.size(), stderr);
+        std::fputc('\n', stderr);
+        return;
+    }
+    if (int err = u->write_line(text)) fatal_stop({write_failure(u->name(), err)});
 }
 
 void flush_units() {
-    for (Unit& u : units)
-        if (u.file) std::fflush(u.file);
+    for (OutFile& u : units)
+        if (u.is_open())
+            if (int err = u.flush()) fatal_stop({write_failure(u.name(), err)});
     std::fflush(stdout);
     std::fflush(stderr);
 }
@@ -70,18 +69,31 @@ int entry_depth = 0;  // entry-point calls in progress
 EntryCall::EntryCall() { ++entry_depth; }
 EntryCall::~EntryCall() { --entry_depth; }
 
-void write_stop_records(std::initializer_list<std::string_view> records, int unit) {
+std::string write_stop_records(std::initializer_list<std::string_view> records, int unit) {
+    // Written without the check of write_record: a unit that fails here
+    // closes, and its failure joins the stop's records.
+    std::string failure;
+    OutFile* u = unit_slot(unit);
     for (std::string_view r : records) {
-        if (unit_is_open(unit)) write_free(unit, r);
+        if (u && u->is_open()) {
+            std::string record(1, ' ');
+            free_item(record, r);
+            if (int err = u->write_line(record)) failure = write_failure(u->name(), err);
+        }
 #ifndef QELTA_FUZZ
         std::fprintf(stderr, "QELTA: %.*s\n", static_cast<int>(r.size()), r.data());
 #endif
     }
-    flush_units();
+#ifndef QELTA_FUZZ
+    if (!failure.empty()) std::fprintf(stderr, "QELTA: %s\n", failure.c_str());
+#endif
+    std::fflush(stdout);
+    std::fflush(stderr);
+    return failure;
 }
 
 void fatal_stop(std::initializer_list<std::string_view> records, int unit) {
-    write_stop_records(records, unit);
+    const std::string failure = write_stop_records(records, unit);
 #ifndef QELTA_FUZZ
     // No destructors run: the stop may come from inside a call of the
     // program's, which has no way to hear of it.
@@ -92,6 +104,7 @@ void fatal_stop(std::initializer_list<std::string_view> records, int unit) {
         if (!text.empty()) text += '\n';
         text += r;
     }
+    if (!failure.empty()) text += (text.empty() ? "" : "\n") + failure;
     throw Stop(text.empty() ? std::string("fatal stop") : text);
 }
 

@@ -15,10 +15,17 @@ namespace qelta {
 
 constexpr int max_unit = 99;
 
+// Every write to a unit and every closing is checked (common/out_file.h): a
+// failure closes the unit and is the fatal stop, naming the file and the
+// system's reason.
+//
 // Connects a unit to a file, created afresh. A unit that is already open on
 // the same file stays open where it is, so later runs of a process append to
-// the log of the first.
+// the log of the first; a unit closed by a failed write starts afresh.
 void open_unit(int unit, std::string_view name);
+// The same for a file written whole and then closed (the grid data file): it
+// takes its name only when close_unit has written it completely.
+void open_whole_file(int unit, std::string_view name);
 void close_unit(int unit);
 bool unit_is_open(int unit);
 // One record (line) on a unit; a unit that is not open writes to stderr.
@@ -67,6 +74,8 @@ public:
 // The same on the run log.
 [[noreturn]] void fatal_stop(std::initializer_list<std::string_view> records);
 // The records of a stop written as fatal_stop writes them, without the stop.
-void write_stop_records(std::initializer_list<std::string_view> records, int unit);
+// A failure to write them to the unit closes it and is returned as a further
+// record for the stop's text ("" when there is none).
+std::string write_stop_records(std::initializer_list<std::string_view> records, int unit);
 
 }  // namespace qelta

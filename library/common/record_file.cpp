@@ -1,18 +1,13 @@
 #include "common/record_file.h"
 
-#include <cerrno>
 #include <cstring>
 
 #include "common/log.h"
 
 namespace qelta {
 
-RecordWriter::RecordWriter(std::string name) : name_(std::move(name)), f_(std::fopen(name_.c_str(), "wb")) {
-    if (!f_) fatal_stop({"Cannot create the file \"" + name_ + "\": " + std::strerror(errno)});
-}
-
-RecordWriter::~RecordWriter() {
-    if (f_) std::fclose(f_);
+RecordWriter::RecordWriter(std::string name) : name_(std::move(name)) {
+    if (int err = out_.create(name_, OutFile::Kind::whole, false)) fatal_stop({create_failure(name_, err)});
 }
 
 void RecordWriter::begin(long length) {
@@ -47,17 +42,14 @@ void RecordWriter::text(std::string_view s) {
 }
 
 void RecordWriter::close() {
-    bool bad = std::ferror(f_) != 0;
-    bad = std::fclose(f_) != 0 || bad;
-    f_ = nullptr;
-    if (bad) fatal_stop({"Cannot write the file \"" + name_ + "\""});
+    if (int err = out_.close()) fatal_stop({write_failure(name_, err)});
 }
 
 // Little-endian bytes of v.
 void RecordWriter::put(std::uint64_t v, int n) {
     unsigned char b[8];
     for (int i = 0; i < n; ++i) b[i] = static_cast<unsigned char>(v >> (8 * i));
-    std::fwrite(b, 1, n, f_);
+    if (int err = out_.write(b, n)) fatal_stop({write_failure(name_, err)});
 }
 
 }  // namespace qelta

@@ -6,19 +6,22 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <string_view>
 
 #include "common/array1.h"
+#include "common/out_file.h"
 
 namespace qelta {
 
+// The file is written whole (common/out_file.h): it takes its name only
+// when close has written it completely, and a write that fails is the fatal
+// stop, naming the file and the system's reason.
 class RecordWriter {
 public:
     // Creates the file; the fatal stop when it cannot.
     explicit RecordWriter(std::string name);
-    ~RecordWriter();
+    ~RecordWriter() = default;
     RecordWriter(const RecordWriter&) = delete;
     RecordWriter& operator=(const RecordWriter&) = delete;
 
@@ -46,7 +49,7 @@ private:
     void put(std::uint64_t v, int n);
 
     std::string name_;
-    std::FILE* f_;
+    OutFile out_;
     int record_ = 0;
     long length_ = 0;
     long left_ = 0;

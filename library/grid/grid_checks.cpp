@@ -123,7 +123,7 @@ void cell_area_stats(double& amin, double& amax, double& atotal) {
 
 void dump_solution() {
     constexpr int unit = 13;
-    open_unit(unit, "temp");
+    open_whole_file(unit, "temp");
     write_free(unit, grid.ncell, grid.nedge, grid.nfather, grid.nmother, run.nstep);
     write_free(unit, run.time, run.dt, run.gam, run.amach, run.cfl);
     for (int i = 1; i <= grid.ncell; ++i) {

@@ -146,11 +146,14 @@ bool begins_with(std::string_view line, std::string_view kinds) {
     return true;
 }
 
+// Every item of a node or cell line is needed: a null value (",," or a
+// slash) is refused, never standing for what the tables hold from before.
 void read_case_grid(int& nn, int& nc) {
+    constexpr auto every = ListReader::Nulls::refused;
     ListReader in(mesh_name());
     int rec = 0;
     while (rec < 6) in.skip(++rec);
-    in.read(++rec, {item(nn, "number of nodes"), item(nc, "number of cells")});
+    in.read(++rec, {item(nn, "number of nodes"), item(nc, "number of cells")}, every);
     if (nn < 4 || nn > MAX_CEL) in.fail(rec, free_text("the number of nodes", nn, " is outside 4 ..", MAX_CEL));
     if (nc < 1 || nc > MAX_CEL) in.fail(rec, free_text("the number of cells", nc, " is outside 1 ..", MAX_CEL));
     in.skip(++rec);
@@ -158,8 +161,8 @@ void read_case_grid(int& nn, int& nc) {
     // Nodes and cells are numbered by their place in the file: each line's
     // id must be that number.
     for (int n = 1; n <= nn; ++n) {
-        int id;
-        in.read(++rec, {item(id, "node id"), item(work(n, 1), "node x"), item(work(n, 3), "node y")});
+        int id = 0;
+        in.read(++rec, {item(id, "node id"), item(work(n, 1), "node x"), item(work(n, 3), "node y")}, every);
         if (id != n)
             in.fail(rec, "node id " + std::to_string(id) + " where node " + std::to_string(n) +
                              " belongs: the node lines must follow the order of their ids 1 .. " + std::to_string(nn));
@@ -170,13 +173,20 @@ void read_case_grid(int& nn, int& nc) {
         in.fail(rec, "a node line beyond the " + std::to_string(nn) + " nodes that record 7 states");
     in.skip(++rec);
     for (int c = 1; c <= nc; ++c) {
-        int id, type, count;
-        in.read(++rec, {item(id, "cell id"), item(type, "element type"), item(count, "node count"),
-                        item(cell_node(c, 1), "corner node 1"), item(cell_node(c, 2), "corner node 2"),
-                        item(cell_node(c, 3), "corner node 3"), item(cell_node(c, 4), "corner node 4")});
+        int id = 0, type = 0, count = 0;
+        in.read(++rec, {item(id, "cell id"), item(type, "element type"), item(count, "node count")}, every);
         if (id != c)
             in.fail(rec, "cell id " + std::to_string(id) + " where cell " + std::to_string(c) +
                              " belongs: the cell lines must follow the order of their ids 1 .. " + std::to_string(nc));
+        // The count tells a triangle (3) from a quadrilateral before its
+        // corners are read.
+        if (count != 4)
+            in.fail(rec, "cell " + std::to_string(c) + " has " + std::to_string(count) +
+                             " nodes (its node count, the third item): only cells of four corners, quadrilaterals, "
+                             "are read");
+        in.read_on(rec, {item(cell_node(c, 1), "corner node 1"), item(cell_node(c, 2), "corner node 2"),
+                         item(cell_node(c, 3), "corner node 3"), item(cell_node(c, 4), "corner node 4")},
+                   every);
         for (int k = 1; k <= 4; ++k) {
             int n = cell_node(c, k);
             if (n < 1 || n > nn) in.fail(rec, free_text("corner node", n, " of cell", c, " is outside 1 ..", nn));
@@ -187,7 +197,7 @@ void read_case_grid(int& nn, int& nc) {
     // Nothing after the cells is read, but a further cell line would leave
     // a hole where its cell belongs.
     std::string line;
-    while (in.read_line_if_any(line)) {
+    while (in.read_line_if_any(rec + 1, line)) {
         ++rec;
         if (line.find_first_not_of(" \t") == std::string::npos) continue;
         if (begins_with(line, "iiiiiii"))
@@ -432,7 +442,7 @@ bool cell_edges_agree(int c) {
 }
 
 void write_grid_data() {
-    open_unit(grid_unit, run.gridfile.trimmed());
+    open_whole_file(grid_unit, run.gridfile.trimmed());
     write_record(grid_unit,
                  fmt_i(grid.nedge, 7) + fmt_i(grid.ncell, 7) + fmt_i(grid.nfather, 7) + fmt_i(grid.nmother, 7));
     for (int c = 1; c <= grid.ncell; ++c) {
@@ -545,6 +555,45 @@ private:
     std::string_view field_text_;
 };
 
+// A boundary edge (lbedge T) has the same cell on both sides and is a side
+// of that cell alone; an inner edge (F) has two cells, and is the left side
+// (edge 1 or 4) of its ileft and the right side (edge 2 or 3) of its
+// iright, once each. Which cell lists it where is checked with the cells'
+// geometry (check_grid_cells); here the flag and the counts, per edge.
+void check_edge_sides(const std::string& file) {
+    // Sides listed per edge, left ones in the low two bits, right ones in
+    // the next two, each count stopping at 3.
+    for (int e = 1; e <= grid.nedge; ++e) iwork_edg(e) = 0;
+    for (int c = 1; c <= grid.ncell; ++c)
+        for (int k = 1; k <= 4; ++k) {
+            int& sides = iwork_edg(icedge(c, k));
+            const int shift = (k == 1 || k == 4) ? 0 : 2;
+            if (((sides >> shift) & 3) < 3) sides += 1 << shift;
+        }
+    for (int e = 1; e <= grid.nedge; ++e) {
+        auto bad = [&](const std::string& detail) {
+            refuse_record(file, 1 + grid.ncell + e, "edge " + std::to_string(e), detail);
+        };
+        const int a = ileft(e), b = iright(e), left = iwork_edg(e) & 3, right = iwork_edg(e) >> 2;
+        const std::string cells = "the cells " + std::to_string(a) + " (ileft) and " + std::to_string(b) + " (iright)";
+        auto listed = [&] {
+            return "it is listed " + std::to_string(left) + (left == 3 ? " or more" : "") +
+                   " times as edge 1 or 4 of a cell and " + std::to_string(right) + (right == 3 ? " or more" : "") +
+                   " times as edge 2 or 3";
+        };
+        if (lbedge(e) && a != b)
+            bad("it is flagged T (lbedge), a boundary edge, which has one cell on both sides, but it has " + cells);
+        if (!lbedge(e) && a == b)
+            bad("it has cell " + std::to_string(a) +
+                " on both sides, as a boundary edge has, but it is flagged F (lbedge), an inner edge");
+        if (a == b && left + right != 1)
+            bad("as a boundary edge it must be a side of its one cell " + std::to_string(a) + " alone, but " + listed());
+        if (a != b && (left != 1 || right != 1))
+            bad("as an inner edge between " + cells + " it must be edge 1 or 4 of one and edge 2 or 3 of the other, "
+                "but " + listed());
+    }
+}
+
 void read_grid_data() {
     ListReader in(run.gridfile.str());
     int rec = 1;
@@ -590,6 +639,7 @@ void read_grid_data() {
         if (ileft(e) < 1 || ileft(e) > grid.ncell || iright(e) < 1 || iright(e) > grid.ncell)
             f.fail(free_text("the cells", ileft(e), iright(e), " of edge", e, " are outside 1 ..", grid.ncell));
     }
+    check_edge_sides(in.file_name());
 }
 
 // Plane area and centroid of cell c.

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
+#include "common/checks.h"
 #include "common/log.h"
 #include "common/run.h"
 #include "common/storage.h"
@@ -31,9 +33,20 @@ bool ends_at(int e, int n, double tol) { return at_node(xyedge(e, 3), xyedge(e, 
 // The cell on the other side of edge e from cell c.
 int across(int e, int c) { return ileft(e) == c ? iright(e) : ileft(e); }
 
+bool setting_up = false;  // check_node_capacity is numbering the nodes
+
+[[noreturn]] void too_many_nodes() {
+    if (setting_up)
+        refuse("the grid of " + std::to_string(grid.ncell) + " cells that the run starts on has more than " +
+                   std::to_string(MAX_CEL) +
+                   " nodes, more than the node table holds (cells that share no corners have four nodes each)",
+               "initialize_qelta");
+    fatal_stop({free_text("Stop: more grid nodes than the node table holds:", MAX_CEL)});
+}
+
 // The next node number, at (x, y).
 int new_node(int& nnode, double x, double y) {
-    if (nnode >= MAX_CEL) fatal_stop({free_text("Stop: more grid nodes than the node table holds:", MAX_CEL)});
+    if (nnode >= MAX_CEL) too_many_nodes();
     ++nnode;
     work(nnode, 1) = x;
     work(nnode, 3) = y;
@@ -240,6 +253,15 @@ void add_hanging_node(int c, int e, int& nnode) {
     iwork(second, 2) = n;
     // The edge between the two fine cells ends here too.
     other_edge_at_node(nbrcel(n, 1), first, n);
+}
+
+void check_node_capacity() {
+    struct Guard {
+        Guard() { setting_up = true; }
+        ~Guard() { setting_up = false; }
+    } guard;
+    int nhang = 0, nnode = 0;
+    node_cells(nhang, nnode);
 }
 
 void node_cells(int& nhang, int& nnode) {

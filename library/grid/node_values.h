@@ -11,6 +11,10 @@
 namespace qelta {
 
 void node_cells(int& nhang, int& nnode);
+// Numbers the nodes of the grid a run has set up: a grid whose nodes do not
+// fit the node table (MAX_CEL; cells that share no corners have four each)
+// is refused by the set-up, not by every get_cell_vertex after it.
+void check_node_capacity();
 // Numbers the midpoint of edge e of cell c as the next node when e is split.
 void add_hanging_node(int c, int e, int& nnode);
 // The edge (or half edge) of cell c other than e with an end at node n; n is

@@ -32,9 +32,10 @@ QELTA_API void initialize_qelta(const double* realPar, const int* intPar);
  * ends. */
 QELTA_API void step(double* progress);
 
-/* Capacities and sizes: 0 cell capacity, 1 active cells, 10 optical
- * elements, 11 parameters per element, 12 rays per set and 13 ray sets of
- * the bench schematic; 0 for any other code. */
+/* Capacities and sizes: 0 cell capacity, 1 active cells (0 while no run
+ * is held, as after a stop), 10 optical elements, 11 parameters per
+ * element, 12 rays per set and 13 ray sets of the bench schematic; 0 for
+ * any other code. */
 QELTA_API int getIntPar(int code);
 
 /* Closes the force history of the force cases. */
@@ -89,7 +90,9 @@ QELTA_API void OPTICS_SHADOWGRAPH_A(double* ropara, int* iopara, double* elem_pa
 /* The message of the stop that ended the most recent call of another entry
  * point, its records separated by newlines: at most size - 1 bytes of it
  * are copied to message, followed by a NUL (nothing when size is 0 or
- * less), and length gets its full length, 0 when that call ran to its end. */
+ * less), and length gets its full length, 0 when that call ran to its end.
+ * Any of the three pointers may be null: nothing is copied without message
+ * or size, and no length is given without length. */
 QELTA_API void get_stop_message(char* message, int* size, int* length);
 
 #ifdef __cplusplus

@@ -90,7 +90,7 @@ void check_flow_counts(int nnode, int ncell, int nhang, ExchangeArray<int> hang_
     for (int k = 1; k <= 2 * nhang; ++k) {
         const int n = hang_nodes.nth(k);
         if (n < 1 || n > nnode)
-            optics_stop({free_text("Stop: hanging node", (k + 1) / 2, "has a parent node outside 1 ..", nnode, ":",
+            optics_stop({free_text("Stop: hanging node", (k + 1) / 2, " has a parent node outside 1 ..", nnode, ":",
                                    n)});
     }
 }
@@ -117,7 +117,7 @@ void refractivity_gradients(ExchangeArray<double> node_x, ExchangeArray<double> 
         for (int k = 0; k < 4; ++k) {
             nd[k] = cell_nodes[k].nth(c);
             if (nd[k] < 1 || nd[k] > nnode)
-                optics_stop({free_text("Stop: flow cell", c, "has a corner node outside 1 ..", nnode, ":", nd[k])});
+                optics_stop({free_text("Stop: flow cell", c, " has a corner node outside 1 ..", nnode, ":", nd[k])});
         }
         double x[4], y[4], f[4];
         for (int k = 0; k < 4; ++k) {
@@ -175,7 +175,7 @@ constexpr int max_circle_count = [] {
 int read_point_count(std::string_view light, int most) {
     int n = 0;
     ListReader in("controlopt.dat");
-    in.read(1, {item(n, "the point count N"), item(intensity_factor, "the intensity factor w")});
+    in.read(1, {item(n, "point count N"), item(intensity_factor, "intensity factor w")});
     if (n > most)
         in.fail(1, "the point count N of the " + std::string(light) + " light is " + std::to_string(n) +
                        ": it gives more point sources than one photograph traces (" +

@@ -172,11 +172,11 @@ KnifeEdge read_knife_edge() {
     KnifeEdge k{};
     ListReader in("controlopt.dat");
     in.skip(1);
-    in.read(2, {item(k.kind, "the cutoff type")});
-    in.read(3, {item(k.location.x, "the cutoff x"), item(k.location.y, "the cutoff y"),
-                item(k.location.z, "the cutoff z")});
-    in.read(4, {item(k.size, "the cutoff size")});
-    in.read(5, {item(k.spare[0], "the first value of record 5"), item(k.spare[1], "the second value of record 5")});
+    in.read(2, {item(k.kind, "cutoff type")});
+    in.read(3, {item(k.location.x, "cutoff x"), item(k.location.y, "cutoff y"),
+                item(k.location.z, "cutoff z")});
+    in.read(4, {item(k.size, "cutoff size")});
+    in.read(5, {item(k.spare[0], "first value of record 5"), item(k.spare[1], "second value of record 5")});
     return k;
 }
 

@@ -5,8 +5,10 @@
 #include <QApplication>
 #include <QFile>
 
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "platform/Dialogs.h"
@@ -30,43 +32,58 @@ void TfrmMain::Save1Click() {
     SaveDialog1.FileName = "*." + SaveDialog1.DefaultExt;
     SaveDialog1.Filter = SaveDialog1.FileName;
     if (!SaveDialog1.Execute(this)) return;
-    if (!WriteTecplotFile(SaveDialog1.FileName))
-        platform::MessageBox("Could not save file " + SaveDialog1.FileName, QApplication::applicationDisplayName(),
-                             platform::MsgButtons::Ok, platform::MsgIcon::None, this);
+    if (!WriteTecplotFile(SaveDialog1.FileName)) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno != 0 ? errno : EIO));
+        platform::MessageBox("Could not save file " + SaveDialog1.FileName + "\n" + reason,
+                             QApplication::applicationDisplayName(), platform::MsgButtons::Ok, platform::MsgIcon::None,
+                             this);
+    }
 }
 
 // Tecplot ASCII, finite-element points, one zone of quadrilaterals: x, y,
 // density, pressure and velocity per node, then the four nodes (from 1) of
-// each cell.
+// each cell. On failure errno holds the system's reason, and a file cut
+// short by a failed write is removed.
 bool TfrmMain::WriteTecplotFile(const QString& fileName) const {
-    std::FILE* file = std::fopen(QFile::encodeName(fileName).constData(), "w+");
+    const QByteArray path = QFile::encodeName(fileName);
+    errno = 0;
+    std::FILE* file = std::fopen(path.constData(), "w+");
     if (!file) return false;
+    int reason = 0;  // of the first call that failed
+    auto check = [&reason](bool done) {
+        if (!done && reason == 0) reason = errno != 0 ? errno : EIO;
+        errno = 0;
+    };
     std::string text = "title =  \"QELTA data file \"\n";
     text += "variables =\"x\",\"y\",\"r\",\"p\",\"ux\",\"uy\"\n";
     text += "zone N=" + std::to_string(FNodeCount) + ", E=" + std::to_string(FCellCount) +
             " ,F=FEPOINT,ET=QUADRILATERAL\n";
-    bool ok = std::fputs(text.c_str(), file) >= 0;
+    check(std::fputs(text.c_str(), file) >= 0);
     const double* columns[] = {FNodeX.get(), FNodeY.get(), FNodeR.get(), FNodeP.get(), FNodeUx.get(), FNodeUy.get()};
-    for (int n = 0; ok && FNodeX && n < FNodeCount; ++n) {
+    for (int n = 0; reason == 0 && FNodeX && n < FNodeCount; ++n) {
         text.clear();
         for (int k = 0; k < 6; ++k) {
             if (k > 0) text += ' ';
             AppendFixed(text, columns[k][n]);
         }
         text += '\n';
-        ok = std::fputs(text.c_str(), file) >= 0;
+        check(std::fputs(text.c_str(), file) >= 0);
     }
-    for (int c = 0; ok && FCellNodes && c < FCellCount; ++c) {
+    for (int c = 0; reason == 0 && FCellNodes && c < FCellCount; ++c) {
         text.clear();
         for (int k = 0; k < 4; ++k) {
             if (k > 0) text += ' ';
             text += std::to_string(FCellNodes[c + static_cast<std::size_t>(k) * FCapacity]);
         }
         text += '\n';
-        ok = std::fputs(text.c_str(), file) >= 0;
+        check(std::fputs(text.c_str(), file) >= 0);
     }
-    ok = std::fclose(file) == 0 && ok;
-    return ok;
+    check(std::fflush(file) == 0);
+    check(std::fclose(file) == 0);
+    if (reason == 0) return true;
+    std::remove(path.constData());
+    errno = reason;
+    return false;
 }
 
 }  // namespace vorlantic

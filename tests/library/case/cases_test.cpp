@@ -110,10 +110,12 @@ TEST_F(Cases, WedgeCflAndNoiseTermFollowTheMachNumber) {
 
 TEST_F(Cases, UnknownCaseStops) {
     run.ipar(5) = 7;
+    const std::string cause = "\nQELTA: the case id 7 \\(intPar slot 5\\) is none of the library's flow cases 1 "
+                              "to 6, 101 and 102\n";
     EXPECT_EXIT(set_background_grid(), ::testing::ExitedWithCode(1),
-                "Error: Background grid file are not defined yet in user");
+                "Error: Background grid file are not defined yet in user" + cause);
     EXPECT_EXIT(set_initial_conditions(), ::testing::ExitedWithCode(1),
-                "Error: Initial conditions are not defined yet in user");
+                "Error: Initial conditions are not defined yet in user" + cause);
 }
 
 TEST_F(Cases, MovingShockLeavesTheNormalShockStateBehindIt) {
@@ -215,7 +217,10 @@ TEST_F(Cases, ViscousAirfoilHasNoSlipWalls) {
 
 TEST_F(Cases, ViscousRunOfAShockCaseStops) {
     run.ns = 1;
-    EXPECT_EXIT(start(2, 30), ::testing::ExitedWithCode(1), "Error: Boundary conditions are not defined yet in user");
+    EXPECT_EXIT(start(2, 30), ::testing::ExitedWithCode(1),
+                "Error: Boundary conditions are not defined yet in user\nQELTA: a viscous run \\(intPar slot 2 = 1\\) "
+                "has no-slip walls in the sphere \\(case 101\\) and the airfoil \\(case 102\\) only; case 2 runs "
+                "inviscid\n");
 }
 
 TEST_F(Cases, AxisIsMarkedAndEdgesBelowItStop) {

@@ -75,6 +75,28 @@ std::string in_fresh_process(const std::function<std::string()>& f) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? text : "the fresh process failed";
 }
 
+// The cylinder's case grid replaced by n separate squares of side 0.02 in
+// rows of 200, each with four nodes of its own.
+void separate_squares(int n) {
+    std::string text = "separate squares\n-\n-\n-\n-\n-\n" + std::to_string(4 * n) + " " + std::to_string(n) +
+                       "\nENDOFSECTION\nNODAL COORDINATES\n";
+    char line[96];
+    for (int c = 0; c < n; ++c) {
+        const double x = -3.5 + 0.04 * (c % 200), y = 0.01 + 0.04 * (c / 200);
+        const double dx[4] = {0, 0.02, 0.02, 0}, dy[4] = {0, 0, 0.02, 0.02};
+        for (int k = 0; k < 4; ++k) {
+            std::snprintf(line, sizeof line, "%d %.6f %.6f\n", 4 * c + k + 1, x + dx[k], y + dy[k]);
+            text += line;
+        }
+    }
+    text += "ENDOFSECTION\nELEMENTS/CELLS\n";
+    for (int c = 0; c < n; ++c) {
+        std::snprintf(line, sizeof line, "%d 2 4 %d %d %d %d\n", c + 1, 4 * c + 1, 4 * c + 2, 4 * c + 3, 4 * c + 4);
+        text += line;
+    }
+    write_file("grid/model1.neu", text + "ENDOFSECTION\n");
+}
+
 struct StoppedRun {
     const char* name;
     std::function<void()> spoil;  // the data files
@@ -100,7 +122,8 @@ TEST_P(StoppedRunThenAnother, ComputesWhatAFreshProcessComputes) {
     GetParam().spoil();
     EXPECT_TRUE(stops_with(GetParam().calls, GetParam().message));
 
-    // No run is held: nothing to step, nothing to draw.
+    // No run is held: no cells, nothing to step, nothing to draw.
+    EXPECT_EQ(getIntPar(1), 0);
     double progress = 0.25;
     EXPECT_TRUE(stops_with([&] { step(&progress); },
                            "^Error: step is called before initialize_qelta has set up a run\nStop in step$"));
@@ -131,6 +154,16 @@ INSTANTIATE_TEST_SUITE_P(
                    "\\(0, 1\\]"},
         StoppedRun{"ControladvDeleted", [] { std::remove("controladv.dat"); }, wedge_start,
                    "Cannot open the file \"controladv.dat\""},
+        // 24000 separate squares refined to level 1: 216000 nodes, which
+        // the node table of get_cell_vertex does not hold.
+        StoppedRun{"MoreNodesThanTheNodeTableHolds", [] { separate_squares(24000); },
+                   [] {
+                       CaseBlocks b(1, 0, 0, 1);
+                       initialize_qelta(b.real, b.ints);
+                   },
+                   "^Error: the grid of 96000 cells that the run starts on has more than 200000 nodes, more than "
+                   "the node table holds \\(cells that share no corners have four nodes each\\)\nStop in "
+                   "initialize_qelta$"},
         // The set-up's passes that adapt the grid to the initial flow take
         // steps of the solver.
         StoppedRun{"SolverStopInTheSetUp", [] { replace_record("controladv.dat", 4, "6 1"); }, wedge_start,
@@ -177,6 +210,17 @@ TEST(StopMessage, CopiesWhatTheBufferHoldsAndTellsTheWholeLength) {
         else
             EXPECT_EQ(mark, std::string(10, '#')) << k.size;
     }
+    // Null pointers for the size or the length are taken as a null buffer
+    // is: what they would pass is not passed.
+    length = -1;
+    size = sizeof buf;
+    std::string mark(10, '#');
+    get_stop_message(mark.data(), nullptr, &length);
+    EXPECT_EQ(mark, std::string(10, '#'));
+    EXPECT_EQ(length, static_cast<int>(whole.size()));
+    get_stop_message(buf, &size, nullptr);
+    EXPECT_EQ(std::string(buf), whole);
+    get_stop_message(nullptr, nullptr, nullptr);
     // Read again, the message is the same.
     EXPECT_EQ(stop_message(), whole);
     EXPECT_EQ(getIntPar(0), 200000);

@@ -7,6 +7,7 @@
 // And the runs that cannot be computed are refused before they start.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -124,6 +125,33 @@ INSTANTIATE_TEST_SUITE_P(
                       EdgeRun{"SteadyCylinderMach5", 1, 5, 0, 1.4, 2, 0, "", "", "1 5.0 -0.2", 0},
                       EdgeRun{"CylinderMach3Gamma5Over3", 1, 3, 0, 5.0 / 3, 2, 0, "", "", "", 0}),
     run_name);
+
+// The cylinder started impulsively at Mach 100: far above Mach 2/(gam - 1)
+// the gas tears off its rear half, leaving a near vacuum at the wall, where
+// face states that were not positive used to stop the run at step 39. It
+// runs to its end, and the pressure at the stagnation point is that behind
+// a normal shock brought to rest isentropically (Rayleigh's pitot formula),
+// within the resolution's error.
+class SteadyStart : public qelta::testing::WorkDir {};
+
+TEST_F(SteadyStart, CylinderAtMach100ReachesThePitotPressure) {
+    const EdgeRun k{"", 1, 100, 0, 1.4, 3, 0, "", "", "1 100.0 -0.2", 0};
+    prepare(k);
+    auto b = blocks(k);
+    initialize_qelta(b.real, b.ints);
+    double progress = 0;
+    while (progress < 1) step(&progress);
+    double pmax = 0;
+    for (int i = 1; i <= grid.ncell; ++i) {
+        const int c = list_cel(i);
+        ASSERT_TRUE(r(c) > 0 && p(c) > 0 && std::isfinite(r(c)) && std::isfinite(p(c))) << "cell " << c;
+        pmax = std::max(pmax, p(c));
+    }
+    const double g = 1.4, m2 = 100.0 * 100.0;
+    const double pitot = std::pow((g + 1) * (g + 1) * m2 / (4 * g * m2 - 2 * (g - 1)), g / (g - 1)) *
+                         (1 - g + 2 * g * m2) / (g + 1);  // 12876 times the free stream's
+    EXPECT_NEAR(pmax / pitot, 1, 0.02);
+}
 #endif
 
 #ifndef STRONG_RUNS_LONG

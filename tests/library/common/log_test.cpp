@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <cstdio>
 #include <cstdlib>
@@ -172,6 +176,42 @@ TEST_F(LogUnits, FatalStopInsideAnEntryCallThrows) {
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "QELTA: Something went wrong\nQELTA: in record 3\n");
     EXPECT_EQ(lines("record.txt"), (Lines{" Something went wrong", " in record 3"}));
     EXPECT_EXIT(fatal_stop({"after the call"}), ::testing::ExitedWithCode(1), "^QELTA: after the call\n$");
+}
+
+// A file written whole keeps its earlier contents until it is closed, and
+// no temporary is left.
+TEST_F(LogUnits, WholeFileTakesItsNameWhenClosed) {
+    write_file("grid.dat", "earlier\n");
+    open_whole_file(11, "grid.dat");
+    write_record(11, "new");
+    flush_units();
+    EXPECT_EQ(read_file("grid.dat"), "earlier\n");
+    close_unit(11);
+    EXPECT_EQ(read_file("grid.dat"), "new\n");
+    EXPECT_FALSE(qelta::testing::file_exists("grid.dat.part"));
+}
+
+// A run log on a full disk (a link to /dev/full): the records of a stop
+// cannot be written there, and the stop's text says so; the log is closed,
+// and opened again it starts afresh.
+TEST_F(LogUnits, StopWhoseLogFailsSaysSo) {
+    ASSERT_EQ(symlink("/dev/full", "record.txt"), 0);
+    run.iolog = 6;
+    open_unit(6, "record.txt");
+    const std::string full = std::string("Cannot write the file \"record.txt\": ") + std::strerror(ENOSPC);
+    ::testing::internal::CaptureStderr();
+    try {
+        EntryCall call;
+        fatal_stop({"Something went wrong"});
+    } catch (const Stop& stop) {
+        EXPECT_EQ(stop.what(), "Something went wrong\n" + full);
+    }
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "QELTA: Something went wrong\nQELTA: " + full + "\n");
+    EXPECT_FALSE(unit_is_open(6));
+    std::remove("record.txt");
+    open_unit(6, "record.txt");
+    write_record(6, "next run");
+    EXPECT_EQ(lines("record.txt"), Lines{"next run"});
 }
 
 TEST_F(LogUnits, OpenFailuresStop) {

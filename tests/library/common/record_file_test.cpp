@@ -3,12 +3,18 @@
 #include "common/record_file.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
+
+#include "common/log.h"
 
 #include "support/workdir.h"
 
 using namespace qelta;
+using qelta::testing::file_exists;
 using qelta::testing::read_file;
 
 namespace {
@@ -48,6 +54,27 @@ TEST_F(RecordFile, ItemsThatDoNotFillTheRecordStop) {
         ::testing::ExitedWithCode(1), "record +1 of \"records.bin\" does not have its length +8");
     EXPECT_EXIT(RecordWriter("no_such_dir/records.bin"), ::testing::ExitedWithCode(1),
                 "Cannot create the file \"no_such_dir/records.bin\"");
+}
+
+// The file is written under a temporary name and renamed when complete. A
+// file shorter than the write buffer meets a full disk (a link to
+// /dev/full at the temporary name) only when it is closed: no file is left
+// under either name.
+TEST_F(RecordFile, FullDiskAtTheClosingStopsAndLeavesNoFile) {
+    ASSERT_EQ(symlink("/dev/full", "records.bin.part"), 0);
+    std::string message;
+    try {
+        EntryCall call;
+        RecordWriter f("records.bin");
+        f.record(4, [&] { f.int4(1); });
+        EXPECT_FALSE(file_exists("records.bin"));
+        f.close();
+    } catch (const Stop& stop) {
+        message = stop.what();
+    }
+    EXPECT_EQ(message, std::string("Cannot write the file \"records.bin\": ") + std::strerror(ENOSPC));
+    EXPECT_EQ(access("records.bin.part", F_OK), -1);
+    EXPECT_FALSE(file_exists("records.bin"));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -424,6 +425,55 @@ TEST_F(GridFiles, MalformedCaseGridFilesStop) {
     }
 }
 
+// Every item of a node or cell line must be given. The same grid converted
+// just before leaves its nodes and corners in the converter's tables: a
+// null value (",,", "r*" or a slash) is refused all the same, naming the
+// item, and never takes what is there. Triangles are refused by their node
+// count, before their corners are read.
+TEST_F(GridFiles, NodeAndCellLinesMustGiveEveryItem) {
+    convert(unit_squares(2, 2));  // 9 nodes on records 10..18, 4 cells on 21..24
+    const auto good = read_lines("test.neu");
+    struct Case {
+        int record;
+        std::string line;
+        std::string message;
+    };
+    const Case cases[] = {
+        {22, "       2  2  4        2       3 ,,      5", "record 22 .*the corner node 3 is missing: a null value "
+                                                          "\\(nothing between two commas\\) is in its place"},
+        {22, "       2  2  4        2       3 /", "record 22 .*the corner node 3 is missing: a slash ends the record "
+                                                  "before it"},
+        {22, "       2  2  4        2  2*", "record 22 .*the corner node 2 is missing: a repeated null value "
+                                            "\\(\"2\\*\"\\) is in its place"},
+        {12, " , 1.0 0.0", "record 12 .*the node id is missing"},
+        {12, "  3   1.0,,", "record 12 .*the node y is missing"},
+        {7, "  9,,", "record 7 .*the number of cells is missing"},
+        {21, "       1  3  3        1       2       5", "record 21 .*cell +1 has 3 nodes \\(its node count, the "
+                                                         "third item\\): only cells of four corners, "
+                                                         "quadrilaterals, are read"},
+    };
+    for (const Case& k : cases) {
+        write_file("test.neu", with_record(good, k.record, k.line));
+        EXPECT_EXIT(convert_neu(), ::testing::ExitedWithCode(1), "Error reading \"test.neu\", " + k.message)
+            << "record " << k.record;
+    }
+}
+
+// A case grid or grid data file that never ends a line (here a link to
+// /dev/zero) is refused at its first line, with its cause.
+TEST_F(GridFiles, FileWithoutLineEndsStopsAtItsFirstLine) {
+    for (const char* name : {"test.neu", "celledge.dat"}) {
+        std::remove("test.neu");
+        std::filesystem::create_symlink("/dev/zero", name);
+        EXPECT_EXIT(load(), ::testing::ExitedWithCode(1),
+                    std::string("Error reading \"") + name +
+                        "\", record 1 \\(line 1\\): the line does not end within 4096 characters, the most a "
+                        "line of this file may hold")
+            << name;
+        std::remove(name);
+    }
+}
+
 // A case grid whose cell is tangled, not convex or out of reach of the
 // coordinate range: the conversion stops, naming the cell, its record and
 // its corner node, or the value.
@@ -579,6 +629,54 @@ TEST_F(GridFiles, MalformedDataFilesStop) {
         {6, bad_l, "record 6 .*columns 78-79 should hold T or F \\(lbedge\\), found \"Y\""},
         {6, bad_cell, "record 6 .*the cells +99 +[0-9]+ of edge +1 are outside"},
         {10, "", "record 10 .*end of file"},
+    };
+    for (const Case& k : cases) {
+        write_file("celledge.dat", with_record(good, k.record, k.line));
+        EXPECT_EXIT(load(), ::testing::ExitedWithCode(1), "Error reading \"celledge.dat\", " + k.message)
+            << "record " << k.record;
+    }
+}
+
+// A grid data file whose boundary flags or cell lists contradict the cells
+// of its edges: refused, naming the file, the record and the edge, before
+// anything is computed on it.
+TEST_F(GridFiles, DataFileWhoseEdgesContradictTheirCellsStops) {
+    convert(unit_squares(2, 2));
+    std::remove("test.neu");
+    const auto good = read_lines("celledge.dat");  // 4 cells on records 2..5, 12 edges on 6..17
+    int boundary = 0, inner = 0;  // first records of each kind
+    for (int rec = 6; rec <= 17; ++rec) {
+        int& first = good[rec - 1].back() == 'T' ? boundary : inner;
+        if (first == 0) first = rec;
+    }
+    ASSERT_TRUE(boundary > 0 && inner > 0);
+    auto flagged = [&](int rec, char flag) {
+        std::string line = good[rec - 1];
+        line.back() = flag;
+        return line;
+    };
+    // Cell 1 listing its edge 2 in place of its edge 1: that edge is then its
+    // right side and its left side at once, and its edge 1 a side of no cell.
+    std::string cell1 = good[1];
+    cell1.replace(7, 7, cell1.substr(14, 7));
+    const std::string edge = "record ([0-9]+) \\(edge ([0-9]+)\\): ";
+    struct Case {
+        int record;
+        std::string line;
+        std::string message;  // after "Error reading "celledge.dat", "
+    };
+    const Case cases[] = {
+        {boundary, flagged(boundary, 'F'),
+         "record " + std::to_string(boundary) + " \\(edge " + std::to_string(boundary - 5) +
+             "\\): it has cell [1-4] on both sides, as a boundary edge has, but it is flagged F \\(lbedge\\), an "
+             "inner edge"},
+        {inner, flagged(inner, 'T'),
+         "record " + std::to_string(inner) + " \\(edge " + std::to_string(inner - 5) +
+             "\\): it is flagged T \\(lbedge\\), a boundary edge, which has one cell on both sides, but it has "
+             "the cells [1-4] \\(ileft\\) and [1-4] \\(iright\\)"},
+        {2, cell1,
+         edge + "as an? (boundary|inner) edge .* but it is listed [0-3] times as edge 1 or 4 of a cell and [0-3] "
+                "times as edge 2 or 3"},
     };
     for (const Case& k : cases) {
         write_file("celledge.dat", with_record(good, k.record, k.line));

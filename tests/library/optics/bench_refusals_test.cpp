@@ -69,6 +69,9 @@ TEST_P(RefusedBench, PhotographStopsTheSame) {
 #define BENCH(what, first_f, recording_f)                                                                        \
     "Stop: the bench gives no finite " what ": the light at x = -1000, the first lens at x = -500 with the focal " \
     "length " first_f ", the recording lens at x = 500 with the focal length " recording_f ", the film at x = 900"
+#define FILM(normal)                                                                                     \
+    "Stop: the bench gives no finite ray path: the film at x = 900 has the normal \\(" normal "\\), which " \
+    "gives it no direction to face"
 #define FEWER(n)                                                                                                \
     "Stop: the bench has " #n " optical elements, where the light, the first lens, the test section, the "    \
     "recording lens and the film make 5"
@@ -92,7 +95,8 @@ INSTANTIATE_TEST_SUITE_P(
                 [](BenchTables& b) {
                     for (int s : {6, 7, 8}) b.par(s, 5) = 0;
                 },
-                BENCH("ray path", "500", "200")},
+                FILM("0, 0, 0")},
+        Refused{"FilmNormalNaN", [](BenchTables& b) { b.par(7, 5) = nan; }, FILM("-1, nan, 0")},
         Refused{"NoElements", [](BenchTables& b) { b.nelem = 0; }, FEWER(0)},
         Refused{"NoFilm", [](BenchTables& b) { b.nelem = 4; }, FEWER(4)},
         Refused{"NegativeCount", [](BenchTables& b) { b.nelem = -3; }, FEWER(-3)}),

@@ -312,7 +312,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadLight{"RectangularIntensityHuge", 4, "8 1e308", R"(the intensity factor w is 1e\+308)"},
         BadLight{"RingIntensityHuge", 6, "8 1e308", R"(the intensity factor w is 1e\+308)"},
         BadLight{"IntensityZero", 3, "8 0", R"(the intensity factor w is 0; it must be)"},
-        BadLight{"IntensityNegative", 6, "8 -2", R"(the intensity factor w is -2; it must be)"}),
+        BadLight{"IntensityNegative", 6, "8 -2", R"(the intensity factor w is -2; it must be)"},
+        BadLight{"CountNotAWholeNumber", 3, "eight 1.0", R"(expected an integer for the point count N, found "eight")"}),
     [](const ::testing::TestParamInfo<BadLight>& info) { return std::string(info.param.name); });
 
 // A picture value that is not a finite number, grey or colour, stops the
@@ -500,7 +501,7 @@ TEST_F(PhotographStop, TablesBeyondTheirCapacityStop) {
         BenchTables b = default_bench();
         photo->box_grid(4, 3, 0, 1, 0, 0.6, 1.0);
         photo->cell_nodes[2] = 21;  // beyond the 20 nodes
-        EXPECT_TRUE(stops_with([&] { photo->take(b); }, "corner node outside"));
+        EXPECT_TRUE(stops_with([&] { photo->take(b); }, "flow cell +3 has a corner node outside 1 \\.\\. +20: +21$"));
     }
     {
         BenchTables b = default_bench();
@@ -508,7 +509,7 @@ TEST_F(PhotographStop, TablesBeyondTheirCapacityStop) {
         photo->nhang = 1;
         photo->hang_nodes[0] = 2;
         photo->hang_nodes[1] = 0;  // no such node
-        EXPECT_TRUE(stops_with([&] { photo->take(b); }, "parent node outside"));
+        EXPECT_TRUE(stops_with([&] { photo->take(b); }, "hanging node +1 has a parent node outside 1 \\.\\. +20: +0$"));
     }
 }
 

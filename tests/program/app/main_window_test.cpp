@@ -812,8 +812,18 @@ TEST_F(MainWindow, TecplotExportBeforeAnyRunAndItsFailure) {
     answer = "no/such/folder/x.cfd";
     w->Save1Click();
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].text, "Could not save file no/such/folder/x.cfd");
+    EXPECT_EQ(shown[0].text, "Could not save file no/such/folder/x.cfd\nNo such file or directory");
     EXPECT_EQ(shown[0].buttons, platform::MsgButtons::Ok);
+
+    // A full disk (a link to /dev/full): the writes fail, the reason is
+    // shown, and the file cut short is removed.
+    shown.clear();
+    fs::create_symlink("/dev/full", "full.cfd");
+    answer = "full.cfd";
+    w->Save1Click();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, "Could not save file full.cfd\nNo space left on device");
+    EXPECT_FALSE(fs::exists(fs::symlink_status("full.cfd")));
 }
 
 // ---------------------------------------------------------------- languages

@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -106,6 +107,7 @@ struct InputStop {
     const char* name;
     std::function<void()> spoil;
     const char* message;
+    std::function<void()> mend = {};  // beside the control files
 };
 
 void PrintTo(const InputStop& k, std::ostream* os) { *os << k.name; }
@@ -118,12 +120,15 @@ TEST_P(SetUpStop, ShowsTheMessageAndTheNextStartRuns) {
     w->tbRun1->click();
     ExpectOneStopMessage(GetParam().message);
     ExpectRunEnded();
-    // Step sets up afresh too, and stops the same way while the file is bad.
+    // Step sets up afresh too, and stops the same way while the file is bad
+    // (a failed write removes what it wrote: the link is put back).
+    GetParam().spoil();
     w->StepbyStep->click();
     ExpectOneStopMessage(GetParam().message);
     EXPECT_FALSE(w->Timer1->isActive());
 
     RestoreFiles();
+    if (GetParam().mend) GetParam().mend();
     ExpectStartRuns();
 }
 
@@ -135,7 +140,16 @@ INSTANTIATE_TEST_SUITE_P(
         InputStop{"ControladvDeleted", [] { std::remove("controladv.dat"); },
                   "Cannot open the file \"controladv.dat\""},
         // The set-up's passes that adapt the grid take solver steps.
-        InputStop{"SchemeSix", [] { ReplaceRecord("controladv.dat", 4, "6 1"); }, "Solver has been deleted"}),
+        InputStop{"SchemeSix", [] { ReplaceRecord("controladv.dat", 4, "6 1"); }, "Solver has been deleted"},
+        // A full disk (a link to /dev/full where the grid data file is
+        // written): the write fails, and no grid data file is left cut short.
+        InputStop{"GridDataFileOnAFullDisk",
+                  [] { std::filesystem::create_symlink("/dev/full", "grid/wedge/wedge30.dat.part"); },
+                  "Cannot write the file \"./grid/wedge/wedge30.dat\": No space left on device",
+                  [] {
+                      EXPECT_FALSE(std::filesystem::exists("grid/wedge/wedge30.dat"));
+                      std::filesystem::remove("grid/wedge/wedge30.dat.part");
+                  }}),
     [](const ::testing::TestParamInfo<InputStop>& info) { return std::string(info.param.name); });
 
 // The cylinder keeps the control file's CFL number: at 1e-9 the set-up
