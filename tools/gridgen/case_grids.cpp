@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <optional>
 #include <stdexcept>
 
 #include "spacing.h"
@@ -148,11 +149,72 @@ Mesh wedge_below_45(double t0, double q1) {
     return m;
 }
 
+// The grids of 45 and 50 degrees carry the Mach reflections of strong
+// shocks. Level rows would meet their surface at the wedge angle, leaning
+// back towards the apex, and the Mach stem follows them instead of standing
+// perpendicular to the wall. Their rows bend to meet the surface along its
+// normal turned forward by `tilt` degrees (so that they still stand up once
+// the grid is bent to the smaller angles it serves): row j is the quadratic
+// Bezier curve from (-0.2, y_j) level to K, then along that direction to
+// the surface; K lies a distance L from the surface, L at most 0.25,
+// growing from the floor by half a row's height of surface per row and
+// falling to 0 over the last four rows below the top wall (both walls stay
+// straight). The nodes are at equal steps of the curve's parameter, or of
+// its arc length where small cells would shorten the time step (the rows
+// that grow from the floor) or shear against the top wall (the last rows).
+Curve steep_row(double c0, int j, const std::vector<double>& y, int fan, double tilt) {
+    const double sn = 1 / std::hypot(1.0, c0), cs = c0 * sn;  // sin and cos of the wedge angle
+    const double yj = y[static_cast<std::size_t>(j)];
+    const double top_ramp = std::min(1.0, static_cast<double>(wedge_rows - j) / 4);
+    double L = (j == 0 || j == wedge_rows) ? 0.0 : 0.25 * top_ramp;
+    const double floor_ramp = cs > 0 ? j * 0.5 * (y[1] - y[0]) / cs : L;
+    const bool from_floor = floor_ramp < L;
+    L = std::min(L, floor_ramp);
+    const double xs = c0 * yj;  // the surface at height y_j
+    const double xk = std::max(xs - L / sn, -0.2 + 0.5 * (xs + 0.2));
+    const double b = tilt * std::numbers::pi / 180;
+    const double dx = -sn * std::cos(b) + cs * std::sin(b), dy = cs * std::cos(b) + sn * std::sin(b);
+    const double l = (xk * sn - yj * cs) / (dx * sn - dy * cs);  // from the surface to K along d
+    const Point Q{-0.2, yj}, K{xk, yj}, S{xk - l * dx, yj - l * dy};
+    auto at = [&](double t) {
+        return Point{(1 - t) * (1 - t) * Q.x + 2 * t * (1 - t) * K.x + t * t * S.x,
+                     (1 - t) * (1 - t) * Q.y + 2 * t * (1 - t) * K.y + t * t * S.y};
+    };
+    constexpr int pieces = 4000;
+    std::vector<double> arc(pieces + 1, 0.0);
+    for (int q = 1; q <= pieces; ++q) {
+        const Point a = at(static_cast<double>(q - 1) / pieces), c = at(static_cast<double>(q) / pieces);
+        arc[static_cast<std::size_t>(q)] = arc[static_cast<std::size_t>(q - 1)] + std::hypot(c.x - a.x, c.y - a.y);
+    }
+    Curve row;
+    // Weight of the equal arc lengths: 1 on the rows from the floor, rising
+    // to 1 at the top wall over the last four rows (whose nodes are equally
+    // spaced), 0 in between.
+    const double w = from_floor ? 1.0 : 1 - top_ramp;
+    for (int k = 0; k <= fan; ++k) {
+        double t = static_cast<double>(k) / fan;
+        if (w > 0 && k > 0 && k < fan) {
+            const double want = arc.back() * k / fan;
+            const auto q = static_cast<std::size_t>(std::lower_bound(arc.begin(), arc.end(), want) - arc.begin());
+            t = (1 - w) * t + w * (static_cast<double>(q - 1) + (want - arc[q - 1]) / (arc[q] - arc[q - 1])) / pieces;
+        }
+        row.push_back(k == 0 ? Q : k == fan ? S : at(t));
+    }
+    // The walls exactly: the floor up to the apex, the top wall to the corner.
+    if (j == 0)
+        for (int k = 0; k <= fan; ++k) row[static_cast<std::size_t>(k)] = {-0.2 + 0.2 * k / fan, 0.0};
+    if (j == wedge_rows)
+        for (int k = 0; k <= fan; ++k)
+            row[static_cast<std::size_t>(k)] = {k == fan ? c0 : -0.2 + (0.2 + c0) * k / fan, 1.0};
+    return row;
+}
+
 // Angle of 45 degrees or more: a Cartesian block x in [-1, -0.2] whose
-// columns close up towards x = -0.2, and a fan of straight columns from
-// the floor [-0.2, 0] to the top wall [-0.2, c0] whose last column is the
-// surface x = c0 y (c0 = cot a); rows y = j/20 throughout.
-Mesh wedge_from_45(double c0) {
+// columns close up towards x = -0.2, and a fan of columns from the floor
+// [-0.2, 0] to the top wall [-0.2, c0] whose last column is the surface
+// x = c0 y (c0 = cot a). Rows y = j/20 at x = -0.2; they run on straight
+// and level to the surface, or with `tilt` (steep_rows) bend to meet it.
+Mesh wedge_from_45(double c0, std::optional<double> tilt) {
     const int fan = std::max(4, static_cast<int>(std::lround((0.2 + c0) / 0.08)));
     const double h_fan = 0.2 / fan;
     const auto y = steps(0, wedge_rows, wedge_rows);
@@ -160,10 +222,15 @@ Mesh wedge_from_45(double c0) {
     Mesh m;
     m.add_block(tensor(x_left, y));
     PointGrid g(fan, wedge_rows);
-    for (int k = 0; k <= fan; ++k) {
-        const double xb = k == fan ? 0.0 : -0.2 + 0.2 * k / fan;
-        const double xt = k == fan ? c0 : -0.2 + (0.2 + c0) * k / fan;
-        for (int j = 0; j <= wedge_rows; ++j) {
+    for (int j = 0; j <= wedge_rows; ++j) {
+        const Curve row = tilt ? steep_row(c0, j, y, fan, *tilt) : Curve{};
+        for (int k = 0; k <= fan; ++k) {
+            if (tilt) {
+                g.at(k, j) = row[static_cast<std::size_t>(k)];
+                continue;
+            }
+            const double xb = k == fan ? 0.0 : -0.2 + 0.2 * k / fan;
+            const double xt = k == fan ? c0 : -0.2 + (0.2 + c0) * k / fan;
             const double xj = j == 0 ? xb : j == wedge_rows ? xt : xb + (xt - xb) * y[j];
             g.at(k, j) = {k == 0 ? -0.2 : xj, y[j]};
         }
@@ -204,7 +271,10 @@ CaseGrid wedge_grid(int angle) {
         const double c0 = angle == 90 ? 0.0 : angle == 45 ? 1.0 : 1 / std::tan(a);
         g.domain = "x from -1, y from 0 to 1; surface from (0, 0) to (" + number_text(c0) +
                    ", 1) on the top wall; node line at x = -0.2";
-        g.mesh = wedge_from_45(c0);
+        // The grid of 45 degrees serves 41 to 47, that of 50 48 to 52.
+        const std::optional<double> tilt = angle == 45 ? std::optional(10.0) : angle == 50 ? std::optional(5.0)
+                                                                                              : std::nullopt;
+        g.mesh = wedge_from_45(c0, tilt);
     }
     return g;
 }
