@@ -6,13 +6,21 @@
 // smallest density and pressure of the last state. A stop of the library
 // prints "stop" and its message and ends the process with status 1.
 //
+// With `balance` the steps are taken one by one as step takes them, and a
+// second line gives the balance of mass and energy over the run, relative
+// to their final totals: the change less the inflow through the open
+// boundaries (summed, and the largest of one step), the change over the
+// adaptations, and what crossed the walls and the axis; and whether every
+// boundary flux was a number.
+//
 //   qelta_case_run case=2 mach=10 angle=90 gamma=1.4 level=3 [ns=0] [iaxis=]
 //                  [scheme=2] [iflux=1] [wall=2] [cfl=] [minlev=] [noise=]
-//                  [steady=] [hmin=] [steps=N] [keep]
+//                  [steady=] [hmin=] [steps=N] [keep] [balance]
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -24,6 +32,8 @@
 #include <vector>
 
 #include "qelta.h"
+#include "case/run_driver.h"
+#include "support/balance.h"
 
 namespace fs = std::filesystem;
 
@@ -133,9 +143,25 @@ int main(int argc, char** argv) {
     fetch();
     double progress = 0, cpu = 0;
     long n = 0;
+    const bool balance = a.count("balance") > 0;
+    qelta::testing::Conserved flow_sum{}, flow_max{}, adapt_sum{}, wall_sum{}, last{};
+    bool finite = true;
     while (progress < 1 && n < max_steps) {
         double t0 = cpu_seconds();
-        step(&progress);
+        if (balance) {
+            qelta::testing::StepBalance b = qelta::testing::balanced_step();
+            progress = qelta::run_progress();
+            for (int k = 0; k < 2; ++k) {
+                flow_sum[k] += b.flow_residual[k];
+                flow_max[k] = std::max(flow_max[k], std::fabs(b.flow_residual[k]));
+                adapt_sum[k] += b.adapt_residual[k];
+                wall_sum[k] += b.wall_inflow[k];
+            }
+            finite = finite && b.finite;
+            last = b.after;
+        } else {
+            step(&progress);
+        }
         cpu += cpu_seconds() - t0;
         exit_on_stop();
         ++n;
@@ -150,6 +176,12 @@ int main(int argc, char** argv) {
         if (l.find("Positivity fallback") != std::string::npos) ++passes;
     std::printf("end steps %ld cells %d cpu %.3f positivity %d rmin %.4g pmin %.4g\n", n, getIntPar(1), cpu,
                 passes, rmin, pmin);
+    if (balance)
+        std::printf("balance mass %.2e (step %.2e) adapt %.2e walls %.2e energy %.2e (step %.2e) adapt %.2e walls "
+                    "%.2e fluxes %s\n",
+                    flow_sum[0] / last[0], flow_max[0] / last[0], adapt_sum[0] / last[0], wall_sum[0] / last[0],
+                    flow_sum[1] / last[1], flow_max[1] / last[1], adapt_sum[1] / last[1], wall_sum[1] / last[1],
+                    finite ? "finite" : "NOT FINITE");
     fs::current_path(fs::temp_directory_path());
     if (!a.count("keep")) fs::remove_all(dir);
     return 0;

@@ -96,11 +96,12 @@ NormalState sample_right(const RiemannSide& r, double ps, double us) {
     return {s.rho * std::pow(c, k.g4), k.g6 * (s.un - k.g4 * r.c), s.ut, s.p * std::pow(c, k.g3)};
 }
 
-}  // namespace
-
-NormalState exact_riemann(const NormalState& left, double gamma_left, const NormalState& right, double gamma_right) {
-    RiemannSide l(left, gamma_left), r(right, gamma_right);
-    double du = right.un - left.un;
+// The star region: pressure p* and velocity u* = (un_L + un_R + f_R - f_L)/2.
+struct Star {
+    double p, u;
+};
+Star star_region(const RiemannSide& l, const RiemannSide& r) {
+    double du = r.s.un - l.s.un;
     double p_old = start_pressure(l, r);
     double p = p_old, fl = 0, fr = 0;
     for (int step = 1; step <= max_newton; ++step) {
@@ -112,8 +113,20 @@ NormalState exact_riemann(const NormalState& left, double gamma_left, const Norm
         if (p < 0) p = eps;
         p_old = p;
     }
-    double us = 0.5 * (left.un + right.un + fr - fl);
-    return us >= 0 ? sample_left(l, p, us) : sample_right(r, p, us);
+    return {p, 0.5 * (l.s.un + r.s.un + fr - fl)};
+}
+
+}  // namespace
+
+NormalState exact_riemann(const NormalState& left, double gamma_left, const NormalState& right, double gamma_right) {
+    RiemannSide l(left, gamma_left), r(right, gamma_right);
+    Star star = star_region(l, r);
+    return star.u >= 0 ? sample_left(l, star.p, star.u) : sample_right(r, star.p, star.u);
+}
+
+double wall_pressure(const NormalState& face, double gamma) {
+    NormalState mirror{face.rho, -face.un, face.ut, face.p};
+    return star_region(RiemannSide(face, gamma), RiemannSide(mirror, gamma)).p;
 }
 
 }  // namespace qelta

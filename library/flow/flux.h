@@ -67,6 +67,12 @@ bool known_flux_code(int code);
 // problem in the normal direction, each side with its own gamma.
 NormalState exact_riemann(const NormalState& left, double gamma_left, const NormalState& right, double gamma_right);
 
+// The pressure on a wall that a face state meets (un its velocity towards
+// the wall): the star pressure of the Riemann problem of the state against
+// its mirror image, whose contact stands on the wall. Above p where the gas
+// runs into the wall, below it where the gas leaves it.
+double wall_pressure(const NormalState& face, double gamma);
+
 // Relatives that carry two advected scalars per side: the scalar fluxes
 // come after the four main ones.
 struct ScalarFaceState {

@@ -75,7 +75,8 @@ FluxOf<T> interior_flux(const InteriorEdges<T>& e) {
     T tau = (0.5 - W) * run.dt;
 
     bool axi = run.iaxis != 0;
-    PrimOf<T> q = half_step(f, gf, tau, axi ? 2 / e.y_sum : zero);
+    // The predicted face; the extrapolated one where that is not positive.
+    PrimOf<T> q = positive_face(half_step(f, gf, tau, axi ? 2 / e.y_sum : zero), f);
     T Nx = axi ? e.y_sum * e.Nx : e.Nx, Ny = axi ? e.y_sum * e.Ny : e.Ny;
 
     // D = d^2 W a^1.5 with a the alignment of (A, B) with t.
@@ -98,15 +99,16 @@ FluxOf<T> interior_flux(const InteriorEdges<T>& e) {
 }
 
 // Boundary edge of scheme 1 and the first-order Godunov sweep: the face
-// state of the cell predicted over half a step, pressure only at walls.
+// state of the cell predicted over half a step (where a step of it is not
+// positive, the state before it), pressure only at walls.
 Flux boundary_flux(int e) {
     BoundaryEdge b(e);
     bool axi = run.iaxis != 0;
     if (run.iaxis == 1 && ibtype(e) == boundary::symmetry_axis) return {0, 0, 0, 0};
     Grad g = packed_grad(b.cell);
     if (b.wall) g = wall_corrected(b.cell, g, b.n_unit, b.o);
-    Prim f = extrapolate(cell_prim(b.cell), g, b.o);
-    Prim q = half_step(f, g, 0.5 * run.dt, axi ? 2 / b.y_sum : 0.0);
+    Prim f = positive_face(extrapolate(cell_prim(b.cell), g, b.o), cell_prim(b.cell));
+    Prim q = positive_face(half_step(f, g, 0.5 * run.dt, axi ? 2 / b.y_sum : 0.0), f);
     return run.dt * open_flux(q, b.N, axi ? b.y_sum : 1.0, !b.wall);
 }
 

@@ -1,6 +1,7 @@
 // Scheme 2: one-step MUSCL-Hancock reconstruction with limited gradients,
-// a half-step predictor at the cell centres and the AUFS flux; mirror
-// Riemann fluxes at walls in plane flow.
+// a half-step predictor at the cell centres and the AUFS flux; at walls of
+// plane flow the pressure of the face state's Riemann problem against its
+// mirror image.
 #include <cmath>
 
 #include "common/run.h"
@@ -31,16 +32,17 @@ void interior_edges(bool axi) {
     });
 }
 
-// The Godunov flux between the face state and its mirror image in the
-// wall; the cell's side of the edge decides which of the two is left.
-Flux mirror_flux(int e, const BoundaryEdge& b, const Prim& f) {
+// A wall passes no mass and no energy: its flux is p* N, with p* the
+// pressure that the face state meets on the wall (wall_pressure). The
+// cell's side of the edge decides whether N points into the wall.
+Flux wall_flux(int e, const BoundaryEdge& b, const Prim& f) {
     Vec2 n = b.n_unit;
-    Prim mirror = mirrored(f, n);
     double cross = (xyedge(e, 1) - xc(b.cell)) * (xyedge(e, 4) - yc(b.cell)) -
                    (xyedge(e, 3) - xc(b.cell)) * (xyedge(e, 2) - yc(b.cell));
-    Flux F = cross < 0 ? flux_godunov(face_state(mirror), face_state(f), run.gam, n.x, n.y)
-                       : flux_godunov(face_state(f), face_state(mirror), run.gam, n.x, n.y);
-    return edglen(e) * F;
+    double un = f.u * n.x + f.v * n.y;
+    double towards_wall = cross < 0 ? -un : un;
+    double ps = wall_pressure({f.r, towards_wall, 0, f.p}, run.gam);
+    return edglen(e) * Flux{0, 0, ps * n.x, ps * n.y};
 }
 
 }  // namespace
@@ -58,9 +60,9 @@ void sweep::scheme2_boundary_edges(bool axi) {
         Prim q = cell_prim(b.cell);
         Grad g = packed_grad(b.cell);
         if (axi && b.wall) g = wall_corrected(b.cell, g, b.n_unit, b.o);
-        Prim f = extrapolate(half_step(q, g, tau, axi ? 1 / yc(b.cell) : 0.0), g, b.o);
+        Prim f = positive_face(extrapolate(half_step(q, g, tau, axi ? 1 / yc(b.cell) : 0.0), g, b.o), q);
         if (!axi && b.wall)
-            store_flux(e, mirror_flux(e, b, f));
+            store_flux(e, wall_flux(e, b, f));
         else
             store_flux(e, open_flux(f, b.N, axi ? b.y_sum : 1.0, !b.wall));
     }

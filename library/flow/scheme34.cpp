@@ -68,6 +68,13 @@ Prim with_pressure(const TwoStage& s, Prim q) {
     return q;
 }
 
+// A face state with its pressure, from the reconstructed values q; where
+// that is not positive, the stage's cell values b, or where neither is,
+// the cell values of the start of the step q0.
+Prim face(const TwoStage& s, const Prim& q, const Prim& b, const Prim& q0) {
+    return positive_face(positive_face(with_pressure(s, q), with_pressure(s, b)), with_pressure(s, q0));
+}
+
 // q_K = B_K + G'_K . o_K with G'_K the gradient of K limited against the
 // centred slope of the start of the step, and B_K the cell's value of the
 // stage; no time predictor.
@@ -81,8 +88,8 @@ void interior_edges(const TwoStage& s, Stage stage) {
         Grad gr = limited(reconstruction_gradients(s, g.right), g.t, slope);
         Prim bl = stage == Stage::whole ? half_step_values(g.left) : ql;
         Prim br = stage == Stage::whole ? half_step_values(g.right) : qr;
-        Prim fl = with_pressure(s, extrapolate(bl, gl, g.o_left));
-        Prim fr = with_pressure(s, extrapolate(br, gr, g.o_right));
+        Prim fl = face(s, extrapolate(bl, gl, g.o_left), bl, ql);
+        Prim fr = face(s, extrapolate(br, gr, g.o_right), br, qr);
         double w = axi ? g.y_sum : 1.0;
         store_flux(g, s.flux(face_state(fl), face_state(fr), run.gam, w * g.N.x, w * g.N.y));
     });
@@ -96,7 +103,8 @@ void boundary_edges(const TwoStage& s, Stage stage) {
         store_indicator(e, 0);
         BoundaryEdge b(e);
         Prim base = stage == Stage::whole ? with_pressure(s, half_step_values(b.cell)) : cell_prim(b.cell);
-        store_flux(e, boundary_flux(e, b, extrapolate(base, cell_grad(b.cell), b.o), axi));
+        Prim f = positive_face(positive_face(extrapolate(base, cell_grad(b.cell), b.o), base), cell_prim(b.cell));
+        store_flux(e, boundary_flux(e, b, f, axi));
     }
 }
 
@@ -206,7 +214,7 @@ void sweep_predictor_hllc() {
         store_indicator(e, 0);
         BoundaryEdge b(e);
         Grad gc = cell_grad(b.cell);
-        Prim f = extrapolate(half_step(cell_prim(b.cell), gc, tau, 0.0), gc, b.o);
+        Prim f = positive_face(extrapolate(half_step(cell_prim(b.cell), gc, tau, 0.0), gc, b.o), cell_prim(b.cell));
         store_flux(e, boundary_flux(e, b, f, false));
     }
     finish(false, false);

@@ -81,7 +81,8 @@ Grad limited_normal_velocity(const Grad& g, Vec2 t, Vec2 n, const Prim& slope) {
 }
 
 // Interior edges: indicator, limited faces q_K = q(K) + G'_K . o_K without a
-// time predictor, the flux of code iflux and the viscous terms.
+// time predictor (q(K) where that is not positive), the flux of code iflux
+// and the viscous terms.
 void interior_edges(const Pass& pass) {
     each_interior_edge([&](const InteriorEdge& g) {
         int e = g.edge;
@@ -98,7 +99,8 @@ void interior_edges(const Pass& pass) {
             gr = limited(g.rcell.g, g.t, slope);
         }
         Vec2 N = (axisymmetric() ? g.y_sum : 1.0) * g.N;
-        Flux F = riemann(extrapolate(ql, gl, g.o_left), extrapolate(qr, gr, g.o_right), N);
+        Flux F = riemann(positive_face(extrapolate(ql, gl, g.o_left), ql),
+                         positive_face(extrapolate(qr, gr, g.o_right), qr), N);
         if (pass.viscous) F = F + viscous_face_flux(e);
         store_flux(g, F);
     });
@@ -116,7 +118,7 @@ void boundary_edges(const Pass& pass) {
             continue;
         }
         BoundaryEdge b(e);
-        Prim f = extrapolate(cell_prim(b.cell), cell_grad(b.cell), b.o);
+        Prim f = positive_face(extrapolate(cell_prim(b.cell), cell_grad(b.cell), b.o), cell_prim(b.cell));
         bool no_slip = run.ns == 1 && boundary::no_slip(ibtype(e));
         if (pass.old_form && no_slip) f.u = f.v = 0;
         Flux F = open_flux(f, b.N, axisymmetric() ? b.y_sum : 1.0, !b.wall);

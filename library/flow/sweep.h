@@ -236,6 +236,16 @@ inline PrimOf<T> extrapolate(const PrimOf<T>& q, const GradOf<T>& g, T ox, T oy)
             q.v + g.vx * ox + g.vy * oy};
 }
 inline Prim extrapolate(const Prim& q, const Grad& g, Vec2 o) { return extrapolate(q, g, o.x, o.y); }
+// The fluxes need a face state of positive density and pressure: where a
+// reconstruction gives one that is not (or not a number), the face takes
+// the state `cell` of its own cell instead, first order there.
+template <class T>
+inline PrimOf<T> positive_face(const PrimOf<T>& face, const PrimOf<T>& cell) {
+    const T zero{};
+    auto ok = (face.r > zero) & (face.p > zero);
+    return {select(ok, face.r, cell.r), select(ok, face.p, cell.p), select(ok, face.u, cell.u),
+            select(ok, face.v, cell.v)};
+}
 template <class T>
 inline FaceStateOf<T> face_state(const PrimOf<T>& q) {
     return {q.r, q.u, q.v, q.p};
@@ -366,14 +376,14 @@ inline GradOf<T> limited(const GradOf<T>& g, Vec2 t, const Prim& slope) {
 // The face of one side of an interior edge by MUSCL-Hancock: the side's
 // gradients limited along t against the centred slopes, its cell state
 // predicted over tau (half_step, with that side's gamma), then extrapolated
-// to the midpoint at offset (ox, oy). T = Pair: both sides of one edge
-// (left in lane 0, right in lane 1), or one side of two edges; T = Quad:
-// one side of four edges.
+// to the midpoint at offset (ox, oy); the cell state where that is not
+// positive. T = Pair: both sides of one edge (left in lane 0, right in
+// lane 1), or one side of two edges; T = Quad: one side of four edges.
 template <class T, class S>
 inline PrimOf<T> predicted_face(const PrimOf<T>& q, const GradOf<T>& g, S tx, S ty, const PrimOf<S>& slope, double tau,
                                 S inv_radius, T gamma, T ox, T oy) {
     GradOf<T> lim = limited(g, tx, ty, slope);
-    return extrapolate(half_step(q, lim, tau, inv_radius, gamma), lim, ox, oy);
+    return positive_face(extrapolate(half_step(q, lim, tau, inv_radius, gamma), lim, ox, oy), q);
 }
 struct FacePair {
     Prim left, right;

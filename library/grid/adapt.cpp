@@ -414,8 +414,11 @@ ConsGradients conservative_gradients(int c, const Grad& prim, double u, double v
     return g;
 }
 
-// U_child = U_parent + grad U . (x_child - x_parent): the reconstruction
-// conserves sum U A over the family in plane runs.
+// U_child = U_parent + grad U . (x_child - x_parent) conserves sum U A over
+// the family where sum A_child (x_child - x_parent) = 0, as in plane runs.
+// An axisymmetric area weighs the plane centroid's offset by the radius
+// (A = 2 y A_plane), so there the offsets are taken from the family's mean
+// offset sum A_child d_child / sum A_child instead.
 void reconstruct_family(int parent, const Grad& prim) {
     double rho = cr(parent), u = cux(parent) / rho, v = cuy(parent) / rho;
     r(parent) = rho;
@@ -426,10 +429,21 @@ void reconstruct_family(int parent, const Grad& prim) {
     lcoarse(parent) = false;
     ConsGradients g = conservative_gradients(parent, prim, u, v);
     link_halves(parent);
+    for (int j = 1; j <= 4; ++j) child_geometry(ichild(parent, j));
+    Vec2 mean{0, 0};
+    if (run.iaxis != 0) {
+        double a = 0;
+        for (int j = 1; j <= 4; ++j) {
+            int c = ichild(parent, j);
+            a += area(c);
+            mean = mean + area(c) * Vec2{xc(c) - xc(parent), yc(c) - yc(parent)};
+        }
+        mean = (1 / a) * mean;
+    }
     for (int j = 1; j <= 4; ++j) {
         int c = ichild(parent, j);
-        child_geometry(c);
         double dx = xc(c) - xc(parent), dy = yc(c) - yc(parent);
+        if (run.iaxis != 0) dx -= mean.x, dy -= mean.y;
         for (int k = 1; k <= ncons; ++k) cons(c, k) = cons(parent, k) + g.x[k - 1] * dx + g.y[k - 1] * dy;
     }
 }

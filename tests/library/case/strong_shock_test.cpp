@@ -10,7 +10,8 @@
 //     it and the wall, at rest; and the mass in the channel;
 //   - the Mach reflection at an angle served by a grid bent to it: a Mach
 //     stem standing perpendicular to the wall, and the wall pressure behind
-//     its foot against three-shock theory.
+//     its foot against three-shock theory;
+//   - the totals of mass and energy, step by step, against the inflow.
 // The runs use the shipped control files (scheme 2); they are the runs that
 // a strong shock on a steep wall once ended with a stop.
 #include <gtest/gtest.h>
@@ -18,13 +19,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <vector>
 
+#include "case/run_driver.h"
 #include "case_blocks.h"
-#include "grid/geometry.h"
 #include "common/run.h"
 #include "common/storage.h"
+#include "grid/geometry.h"
 #include "qelta.h"
+#include "support/balance.h"
 #include "support/workdir.h"
 
 using namespace qelta;
@@ -182,13 +186,51 @@ TEST_P(NormalReflection, ReflectedShockHasTheExactSpeedAndState) {
     EXPECT_NEAR(q.r, e.r5, 0.03 * e.r5);
     EXPECT_NEAR(q.u, 0, 0.02 * e.u2);
     // Mass: the channel's start (state 2 behind x = -0.2, rest ahead) and the
-    // inflow of state 2 through x = -1, which the reflection has not reached.
-    // The scheme's wall fluxes of the steps that meet near-vacuum faces carry
-    // a little (up to about 1e-4 of it here); the repairs keep it.
+    // inflow of state 2 through x = -1, which the reflection has not reached;
+    // nothing crosses the walls, to round-off.
     double mass = 0;
     for (int i = 1; i <= grid.ncell; ++i) mass += cr(list_cel(i)) * area(list_cel(i));
-    EXPECT_NEAR(mass, 0.8 * e.r2 + 0.2 + e.r2 * e.u2 * run.time, 2e-4 * mass);
+    EXPECT_NEAR(mass, 0.8 * e.r2 + 0.2 + e.r2 * e.u2 * run.time, 1e-12 * mass);
 }
+
+// Every step the totals change by what the inflow boundary at x = -1 lets
+// in, to round-off: walls pass no mass and no energy, and the adaptation
+// and the repairs keep both. Strong shocks on steep walls, where the face
+// next to the wall reconstructs a negative pressure in some steps, and the
+// cone, whose children are weighted by their radius.
+struct Balanced {
+    int id;
+    double mach, angle;
+    int level;
+};
+void PrintTo(const Balanced& k, std::ostream* os) {
+    *os << (k.id == 4 ? "cone" : "wedge") << ", Mach " << k.mach << ", " << k.angle << " degrees, resolution "
+        << k.level;
+}
+
+class Balance : public qelta::testing::WorkDir, public ::testing::WithParamInterface<Balanced> {};
+
+TEST_P(Balance, TotalsChangeByTheInflow) {
+    const Balanced& k = GetParam();
+    qelta::testing::CaseBlocks b(k.id, k.angle, k.id == 4 ? 1 : 0, k.level, 0, k.mach);
+    initialize_qelta(b.real, b.ints);
+    int steps = 0;
+    while (run_progress() < 1) {
+        qelta::testing::StepBalance s = qelta::testing::balanced_step();
+        ++steps;
+        ASSERT_TRUE(s.finite) << "step " << steps;
+        for (int j = 0; j < 2; ++j) {  // mass, energy
+            ASSERT_EQ(s.wall_inflow[j], 0) << "step " << steps << ", variable " << j + 1;
+            ASSERT_LE(std::fabs(s.flow_residual[j]), 1e-12 * s.after[j]) << "step " << steps << ", variable " << j + 1;
+            ASSERT_LE(std::fabs(s.adapt_residual[j]), 1e-12 * s.after[j]) << "step " << steps << ", variable " << j + 1;
+        }
+    }
+    expect_positive_and_finite();
+    for (const auto& l : qelta::testing::read_lines("record.txt")) EXPECT_EQ(l.find("Positivity"), std::string::npos) << l;
+}
+
+INSTANTIATE_TEST_SUITE_P(StrongShocks, Balance,
+                         ::testing::Values(Balanced{2, 10, 90, 3}, Balanced{2, 8, 60, 3}, Balanced{4, 2, 60, 3}));
 
 INSTANTIATE_TEST_SUITE_P(SteepWall, NormalReflection,
                          ::testing::Values(Shot{10, 90, 1.4, 2}, Shot{6, 90, 1.4, 2}, Shot{10, 90, 1.4, 0}, Shot{10, 90, 1.4, 1},

@@ -252,6 +252,38 @@ TEST(ExactRiemann, SonicPointOfATransonicRarefaction) {
     EXPECT_NEAR(s.un + 2 * c / (gam - 1), 0.75 + 2 * cl / (gam - 1), 1e-12);
 }
 
+// The pressure on a wall is the star pressure of the gas against its mirror
+// image: the reflected shock's pressure where the gas runs into the wall
+// (u* = 0 behind it), the two-rarefaction value where it leaves, nearly
+// nothing where it leaves faster than it can expand (a vacuum at the wall).
+TEST(WallPressure, IsTheStarPressureAgainstTheMirrorImage) {
+    struct Case {
+        const char* name;
+        double rho, un, p;
+    } cases[] = {
+        {"at rest", 1, 0, 1},
+        {"into the wall", 1, 0.5, 1},
+        {"into the wall, hypersonic", 0.2, 12, 0.05},
+        {"away from the wall", 2, -0.7, 3},
+        {"away faster than the gas expands", 1, -6, 1},
+    };
+    for (auto k : cases) {
+        qelta::testing::RiemannReference ref({k.rho, k.un, k.p}, {k.rho, -k.un, k.p}, gam);
+        double ps = wall_pressure({k.rho, k.un, 0.3, k.p}, gam);
+        EXPECT_NEAR(ps, ref.p_star(), 1e-6 * std::max(ref.p_star(), k.p)) << k.name;
+        EXPECT_GE(ps, 0) << k.name;
+        // Mirrored frames: the same state moving the other way along the
+        // other normal meets the same pressure.
+        EXPECT_EQ(wall_pressure({k.rho, k.un, -0.3, k.p}, gam), ps) << k.name;
+    }
+    EXPECT_EQ(wall_pressure({1, 0, 0, 1}, gam), 1.0);
+    // Behind the reflected shock the gas is at rest on the wall: the jump
+    // conditions across a shock moving at W into gas at u give u* = 0.
+    double rho = 1, u = 0.5, p = 1, ps = wall_pressure({rho, u, 0, p}, gam);
+    double mass_flux = std::sqrt(rho * ((gam + 1) / 2 * ps + (gam - 1) / 2 * p));  // rho (u - W)
+    EXPECT_NEAR((ps - p) / mass_flux, u, 1e-12);
+}
+
 // Each side with its own gamma: a contact between two gases at rest stays.
 TEST(ExactRiemann, TwoGasesAtEqualPressure) {
     NormalState s = exact_riemann({1, 0, 0, 1}, 1.4, {0.2, 0, 0, 1}, 1.67);

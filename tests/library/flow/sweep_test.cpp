@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "case/units.h"
@@ -150,6 +151,78 @@ TEST_F(Sweeps, SlipWallTakesTheStarPressureOfTheCollision) {
     EXPECT_NEAR(sweep::stored_flux(east, 2), 0, 1e-15);
     EXPECT_NEAR(sweep::stored_flux(east, 3), s.p * 1.0, 1e-12);  // N = (1, 0) times the length 1
     EXPECT_GT(s.p, 1.0);
+}
+
+// Walls pass no mass and no energy, whatever state the gas next to them
+// reconstructs: a face pressure above zero, at zero or below it at the west
+// wall, gas moving into the wall or away from it. The wall still feels a
+// finite pressure, and the cells stay finite.
+TEST_F(Sweeps, WallsPassNoMassAndNoEnergy) {
+    struct WallState {
+        const char* name;
+        double p_west;  // pressure of the column at the west wall (1 elsewhere)
+        double px;      // its pressure gradient: the face pressure p_west - px/2
+        double u;
+    } states[] = {
+        {"positive face pressure", 1.0, 0.5, -0.5},
+        {"zero face pressure", 0.5, 1.0, -0.5},
+        {"negative face pressure, gas into the wall", 0.02, 1.0, -0.5},
+        {"negative face pressure, gas away from the wall", 0.02, 1.0, 0.5},
+    };
+    for (const auto& k : sweep_cases) {
+        for (const auto& w : states) {
+            SCOPED_TRACE(std::string(k.name) + ", " + w.name);
+            init_common();
+            run.iaxis = k.iaxis;
+            run.iflux = k.iflux;
+            block_grid(3, 3, 0, 1, 1);  // above the axis: slip walls all round
+            lsq_matrix();
+            fill_cells([&](double x, double) { return sweep::Prim{1.0, x < 1 ? w.p_west : 1.0, w.u, 0}; });
+            for (int c = 1; c <= grid.ncell; ++c) rho2(c) = 0.3;  // the two-gas sweep's second gas
+            lsq_edge_terms();
+            for (int i = 1; i <= grid.ncell; ++i) {
+                int c = list_cel(i);
+                if (xc(c) > 1) continue;
+                grad(c, 3) = w.px;
+                grad(c, 4) = 0;
+                gradt(c, 1) = w.px / r(c);
+                gradt(c, 2) = 0;
+            }
+            get_dt();
+            k.sweep();
+            for (int i = 1; i <= grid.nbedge; ++i) {
+                int e = list_bedge(i);
+                EXPECT_EQ(sweep::stored_flux(e, 1), 0) << "edge " << e;
+                EXPECT_EQ(sweep::stored_flux(e, 2), 0) << "edge " << e;
+                EXPECT_TRUE(std::isfinite(sweep::stored_flux(e, 3)) && std::isfinite(sweep::stored_flux(e, 4)))
+                    << "edge " << e;
+            }
+            for (int i = 1; i <= grid.ncell; ++i) {
+                int c = list_cel(i);
+                EXPECT_TRUE(std::isfinite(cr(c)) && std::isfinite(cp(c)) && std::isfinite(cux(c)) &&
+                            std::isfinite(cuy(c)))
+                    << "cell " << c;
+            }
+        }
+    }
+}
+
+// A face state that is not positive is replaced by the cell's own state
+// before the wall's Riemann problem: the wall feels the pressure of the
+// cell's gas against its mirror image.
+TEST_F(Sweeps, WallFaceThatIsNotPositiveTakesTheCellState) {
+    run.iaxis = 0;
+    block_grid(1, 1, 0, 0, 1);
+    lsq_matrix();
+    fill_cells([](double, double) { return sweep::Prim{1, 0.3, 0.5, 0}; });  // towards the east wall
+    get_dt();
+    grad(1, 3) = 1.0;  // 0.3 - 0.5 at the west wall
+    sweep_scheme2();
+    int west = icedge(1, 3);
+    // The gas leaves the west wall at 0.5.
+    EXPECT_EQ(sweep::stored_flux(west, 1), 0);
+    EXPECT_EQ(sweep::stored_flux(west, 2), 0);
+    EXPECT_DOUBLE_EQ(std::fabs(sweep::stored_flux(west, 3)), wall_pressure({1, -0.5, 0, 0.3}, 1.4));
 }
 
 // Without viscosity the no-slip types are open boundaries.

@@ -869,40 +869,49 @@ TEST_F(Adapt, MarkedFamiliesMergeIntoTheirFathers) {
 // ---- Conservation ----
 
 // A closed box with slip walls and a density and pressure step: a band of
-// refinement moves across it, refining ahead and coarsening behind.
+// refinement moves across it, refining ahead and coarsening behind. In
+// plane and in axisymmetric runs, where a child's volume grows with its
+// radius.
 TEST_F(Adapt, RefineAndCoarsenConserveMassEnergyAndMomentum) {
-    run.lmax = 3;
-    block_grid(8, 8, 0, 0, 0.125);
-    for_active_cells([](int c) {
-        bool left = xc(c) < 0.45;
-        r(c) = left ? 1 : 3 + 0.5 * yc(c);
-        p(c) = left ? 1 : 4;
-        ux(c) = 0.2 + 0.1 * yc(c);
-        uy(c) = -0.1 + 0.05 * xc(c);
-    });
-    prim_to_cons();
-    lsq_matrix();
-    double start[ncons];
-    for (int k = 1; k <= ncons; ++k) start[k - 1] = total_cons(k);
-    int most_cells = 0;
-    for (int i = 1; i <= 16; ++i) {
-        SCOPED_TRACE("call " + std::to_string(i));
-        double front = 0.15 + 0.05 * i;
-        fresh_gradients();
-        for_active_cells([&](int c) {
-            bool near_front = std::fabs(xc(c) - front) < 0.12;
-            lrefine(c) = near_front;
-            lcoarse(c) = !near_front;
+    for (int iaxis : {0, 1}) {
+        SCOPED_TRACE(iaxis ? "axisymmetric" : "plane");
+        init_common();
+        qelta::testing::inviscid_run_parameters();
+        run.ipar(5) = 2;
+        run.iaxis = iaxis;
+        run.lmax = 3;
+        block_grid(8, 8, 0, 0, 0.125);
+        for_active_cells([](int c) {
+            bool left = xc(c) < 0.45;
+            r(c) = left ? 1 : 3 + 0.5 * yc(c);
+            p(c) = left ? 1 : 4;
+            ux(c) = 0.2 + 0.1 * yc(c);
+            uy(c) = -0.1 + 0.05 * xc(c);
         });
-        run.nstep = 2 * i;
-        adapt();
-        cons_to_prim();
-        most_cells = std::max(most_cells, grid.ncell);
-        for (int k = 1; k <= ncons; ++k)
-            EXPECT_NEAR(total_cons(k), start[k - 1], 1e-13 * std::fabs(start[k - 1])) << "variable " << k;
-        ASSERT_TRUE(grid_consistent(1.0));
+        prim_to_cons();
+        lsq_matrix();
+        double start[ncons];
+        for (int k = 1; k <= ncons; ++k) start[k - 1] = total_cons(k);
+        int most_cells = 0;
+        for (int i = 1; i <= 16; ++i) {
+            SCOPED_TRACE("call " + std::to_string(i));
+            double front = 0.15 + 0.05 * i;
+            fresh_gradients();
+            for_active_cells([&](int c) {
+                bool near_front = std::fabs(xc(c) - front) < 0.12;
+                lrefine(c) = near_front;
+                lcoarse(c) = !near_front;
+            });
+            run.nstep = 2 * i;
+            adapt();
+            cons_to_prim();
+            most_cells = std::max(most_cells, grid.ncell);
+            for (int k = 1; k <= ncons; ++k)
+                EXPECT_NEAR(total_cons(k), start[k - 1], 1e-13 * std::fabs(start[k - 1])) << "variable " << k;
+            ASSERT_TRUE(grid_consistent(1.0));  // also the box's integral of 2y
+        }
+        EXPECT_GT(most_cells, 200);  // refined to the finest level on the way
     }
-    EXPECT_GT(most_cells, 200);  // refined to the finest level on the way
 }
 
 // ---- The circle of the energy deposition ----
