@@ -413,6 +413,8 @@ int main(int argc, char** argv) {
         wall.push_back({s, p(c), std::sqrt(0.5 * std::fabs(twice_plane_area(c)))});
     }
     std::sort(wall.begin(), wall.end(), [](const WallCell& x, const WallCell& y) { return x.s < y.s; });
+    if (a.count("wall"))
+        for (const auto& w : wall) std::fprintf(stderr, "wall s %.5f p %.6g size %.5f\n", w.s, w.p, w.size);
 
     const double W = ms * std::sqrt(g);
     const double tau = run.time - run.t0;
@@ -508,30 +510,41 @@ int main(int argc, char** argv) {
         }
     }
     // Wall pressure: the median of the wall cells from 6 h to 16 h behind the
-    // foot of the stem, where the captured shock has settled; behind the
-    // reflection point of a regular reflection, from 15 h to 40 h, on the
-    // plateau between the wall and the straight part of the reflected shock.
-    double s_ref = s_foot;
+    // foot of the stem, where the captured shock has settled. Behind the
+    // reflection point of a regular reflection the gas of two-shock theory
+    // lies between the wall and the straight part of the reflected shock, a
+    // layer n = d tan(refl) thick at d behind it: the band is 25 h long from
+    // d = 15 h, or from where the layer is 4 h thick; none (thin) where that
+    // band would reach beyond 0.6 of the wall behind the reflection point,
+    // which near 90 degrees the resolution cannot meet.
+    double s_ref = s_foot, band0 = 15 * h, band1 = 40 * h;
+    bool thin = false;
+    if (kind == "regular" && angle < 89.5 && rt.exists) {
+        band0 = std::max(15 * h, 4 * h / std::tan(rt.reflected * deg));
+        band1 = band0 + 25 * h;
+        thin = !std::isnan(s_ref) && band1 > 0.6 * s_ref;
+    }
     if (angle >= 89.5) {
         std::vector<double> v;
         for (const auto& w : wall)
             if (w.s > 0.2 && w.s < 0.8) v.push_back(w.p);
         p_wall = median(v);
-    } else if (!std::isnan(s_ref)) {
+    } else if (!std::isnan(s_ref) && !thin) {
         std::vector<double> v;
         for (const auto& w : wall)
             if (kind == "mach" ? (w.s > s_ref - 16 * h && w.s < s_ref - 6 * h)
-                               : (w.s > s_ref - 40 * h && w.s < s_ref - 15 * h))
+                               : (w.s > s_ref - band1 && w.s < s_ref - band0))
                 v.push_back(w.p);
         p_wall = median(v);
     }
-    // Reflected shock of a regular reflection: behind the incident front,
-    // along lines normal to the wall from the wall outwards, where the
-    // pressure falls below the middle of the wall pressure and p1.
+    // Reflected shock of a regular reflection: from 3 h behind the reflection
+    // point (from the band where the layer is thin) to the band's end, along
+    // lines normal to the wall from the wall outwards, where the pressure
+    // falls below the middle of the wall pressure and p1.
     if (kind == "regular" && angle < 89.5 && !std::isnan(s_ref) && !std::isnan(p_wall)) {
         double pmid = 0.5 * (p_wall + p1);
         std::vector<std::pair<double, double>> pts;  // (s, n)
-        for (double s = s_ref - 3 * h; s > s_ref - 40 * h && s > 0; s -= 0.5 * h) {
+        for (double s = s_ref - (band0 > 15 * h ? band0 : 3 * h); s > s_ref - band1 && s > 0; s -= 0.5 * h) {
             double n = 0.25 * h, prev = P(s, n);
             for (n += 0.25 * h; n < 1; n += 0.25 * h) {
                 double v = P(s, n);
@@ -547,9 +560,10 @@ int main(int argc, char** argv) {
         Line L = fit(pts);  // n = a + b s
         if (!std::isnan(L.b)) refl = std::atan(-L.b) / deg;
     }
-    std::printf(" | kind=%s stem=%.2f chi=%.3f n_t=%.4f p_wall=%.4g refl=%.2f s_foot=%.4f xi=%.4f xi_off=%.2g h=%.4g "
-                "steps=%ld cells=%d cpu=%.2f\n",
-                kind.c_str(), stem_angle, chi, n_t, p_wall, refl, s_foot, xi, xi_off, h, steps, grid.ncell, cpu);
+    std::printf(" | kind=%s stem=%.2f chi=%.3f n_t=%.4f stem_cells=%.1f p_wall=%.4g refl=%.2f band=%.0f-%.0fh%s s_foot=%.4f "
+                "xi=%.4f xi_off=%.2g h=%.4g steps=%ld cells=%d cpu=%.2f\n",
+                kind.c_str(), stem_angle, chi, n_t, n_t / h, p_wall, refl, band0 / h, band1 / h, thin ? " thin=1" : "",
+                s_foot, xi, xi_off, h, steps, grid.ncell, cpu);
     fs::current_path(fs::temp_directory_path());
     if (!a.count("keep")) fs::remove_all(dir);
     return 0;
