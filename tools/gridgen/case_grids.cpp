@@ -235,12 +235,14 @@ SteepRows steep_rows_level(double c0, int fan, double tilt) {
 
 // Rows that meet the surface at equal steps of height j/20, as the level
 // rows of the steep grids without the bend do, up to the top wall: K lies
-// 0.25 from the surface, or less towards the floor and the top wall, so
+// 0.3 from the surface, or less towards the floor and the top wall, so
 // that the rows keep at least 0.4 of a row's height apart at x = -0.2
 // (where the block ahead takes their heights) and K stays at least halfway
-// from x = -0.2 to the surface.
+// from x = -0.2 to the surface. A bend nearer the surface turns the regular
+// reflections of 51 and 52 degrees, close to their detachment, into Mach
+// reflections.
 SteepRows steep_rows_even(double c0, int fan, double tilt) {
-    constexpr double reach = 0.25, gap = 0.4;
+    constexpr double reach = 0.3, gap = 0.4;
     const Point d = into_gas(c0, tilt);
     const double k = (1 - gap) / d.y;  // largest change of L per unit height
     SteepRows out;
