@@ -18,10 +18,11 @@
 // a normal shock of this Mach number. Pressures in units of the gas at rest.
 //
 //   qelta_mach_reflection case=2 mach=8 angle=45 level=4 [gamma=1.4]
-//        [scheme=2] [iflux=1] [minlev=] [cfl=] [data=DIR] [dump=FILE] [front] [keep] [theory]
+//        [scheme=2] [iflux=1] [minlev=] [cfl=] [data=DIR] [dump=FILE] [front] [wall] [keep] [theory]
 // data: the data files to copy (the source tree's by default); dump: the
 // final cells (centroid, r, p, u, v, level, corners) into FILE; front: the
-// points of the leading front to standard error.
+// points of the leading front to standard error; wall: the wall cells (s, p,
+// size) to standard error.
 // Prints one line of name=value pairs (theory alone with `theory`).
 #include <sys/resource.h>
 #include <unistd.h>
