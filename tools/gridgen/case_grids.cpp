@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <numbers>
 #include <stdexcept>
 
@@ -148,22 +149,140 @@ Mesh wedge_below_45(double t0, double q1) {
     return m;
 }
 
+// Row j of a steep grid: the quadratic Bezier curve from Q (at x = -0.2)
+// over K to S on the surface, with fan + 1 nodes at equal steps of the
+// curve's parameter blended by the weight w with equal steps of its arc
+// length (where equal parameter steps would make small cells near the
+// surface, which shorten the time step, or shear them against a wall). The
+// floor (j = 0) and the top wall (j = wedge_rows) are laid exactly.
+Curve bezier_row(Point Q, Point K, Point S, int j, int fan, double c0, double w) {
+    auto at = [&](double t) {
+        return Point{(1 - t) * (1 - t) * Q.x + 2 * t * (1 - t) * K.x + t * t * S.x,
+                     (1 - t) * (1 - t) * Q.y + 2 * t * (1 - t) * K.y + t * t * S.y};
+    };
+    constexpr int pieces = 4000;
+    std::vector<double> arc(pieces + 1, 0.0);
+    for (int q = 1; q <= pieces; ++q) {
+        const Point a = at(static_cast<double>(q - 1) / pieces), c = at(static_cast<double>(q) / pieces);
+        arc[static_cast<std::size_t>(q)] = arc[static_cast<std::size_t>(q - 1)] + std::hypot(c.x - a.x, c.y - a.y);
+    }
+    Curve row;
+    for (int k = 0; k <= fan; ++k) {
+        double t = static_cast<double>(k) / fan;
+        if (w > 0 && k > 0 && k < fan) {
+            const double want = arc.back() * k / fan;
+            const auto q = static_cast<std::size_t>(std::lower_bound(arc.begin(), arc.end(), want) - arc.begin());
+            t = (1 - w) * t + w * (static_cast<double>(q - 1) + (want - arc[q - 1]) / (arc[q] - arc[q - 1])) / pieces;
+        }
+        row.push_back(k == 0 ? Q : k == fan ? S : at(t));
+    }
+    if (j == 0)
+        for (int k = 0; k <= fan; ++k) row[static_cast<std::size_t>(k)] = {-0.2 + 0.2 * k / fan, 0.0};
+    if (j == wedge_rows)
+        for (int k = 0; k <= fan; ++k)
+            row[static_cast<std::size_t>(k)] = {k == fan ? c0 : -0.2 + (0.2 + c0) * k / fan, 1.0};
+    return row;
+}
+
+// The grids of 45 and 50 degrees carry the Mach reflections of strong
+// shocks. Level rows would meet their surface at the wedge angle, leaning
+// back towards the apex, and the Mach stem follows them instead of standing
+// perpendicular to the wall. Their rows bend to meet the surface along its
+// normal turned forward (up the wall) by `tilt` degrees, so that they still
+// stand up once the grid is bent to the other angles it serves; each row
+// runs level from x = -0.2 and bends over K, at a distance L from the
+// surface along that direction, to the surface (bezier_row).
+struct SteepRows {
+    std::vector<double> left;  // heights of the rows at x = -0.2
+    std::vector<Curve> rows;
+};
+
+// Unit direction from the surface into the gas: its normal turned forward.
+Point into_gas(double c0, double tilt) {
+    const double sn = 1 / std::hypot(1.0, c0), cs = c0 * sn;  // sin and cos of the wedge angle
+    const double b = tilt * std::numbers::pi / 180;
+    return {-sn * std::cos(b) + cs * std::sin(b), cs * std::cos(b) + sn * std::sin(b)};
+}
+
+// Rows level at y = j/20 at x = -0.2 (those of the block ahead). L is at
+// most 0.25, growing from the floor by half a row's height of surface per
+// row and falling to 0 over the last four rows below the top wall; the
+// rows meet the surface at half steps near the floor, full steps in the
+// middle and longer steps below the top wall.
+SteepRows steep_rows_level(double c0, int fan, double tilt) {
+    const double sn = 1 / std::hypot(1.0, c0), cs = c0 * sn;
+    const Point d = into_gas(c0, tilt);
+    SteepRows out;
+    out.left = steps(0, wedge_rows, wedge_rows);
+    const double row_h = out.left[1];
+    for (int j = 0; j <= wedge_rows; ++j) {
+        const double yj = out.left[static_cast<std::size_t>(j)];
+        const double top_ramp = std::min(1.0, static_cast<double>(wedge_rows - j) / 4);
+        double L = (j == 0 || j == wedge_rows) ? 0.0 : 0.25 * top_ramp;
+        const double floor_ramp = cs > 0 ? j * 0.5 * row_h / cs : L;
+        const bool from_floor = floor_ramp < L;
+        L = std::min(L, floor_ramp);
+        const double xs = c0 * yj;  // the surface at height y_j
+        const double xk = std::max(xs - L / sn, -0.2 + 0.5 * (xs + 0.2));
+        const double l = (xk * sn - yj * cs) / (d.x * sn - d.y * cs);  // from the surface to K along d
+        const Point Q{-0.2, yj}, K{xk, yj}, S{xk - l * d.x, yj - l * d.y};
+        // Equal arc lengths on the rows from the floor, and rising to them
+        // over the last four rows.
+        out.rows.push_back(bezier_row(Q, K, S, j, fan, c0, from_floor ? 1.0 : 1 - top_ramp));
+    }
+    return out;
+}
+
+// Rows that meet the surface at equal steps of height j/20, as the level
+// rows of the steep grids without the bend do, up to the top wall: K lies
+// 0.3 from the surface, or less towards the floor and the top wall, so
+// that the rows keep at least 0.4 of a row's height apart at x = -0.2
+// (where the block ahead takes their heights) and K stays at least halfway
+// from x = -0.2 to the surface. A bend nearer the surface turns the regular
+// reflections of 51 and 52 degrees, close to their detachment, into Mach
+// reflections.
+SteepRows steep_rows_even(double c0, int fan, double tilt) {
+    constexpr double reach = 0.3, gap = 0.4;
+    const Point d = into_gas(c0, tilt);
+    const double k = (1 - gap) / d.y;  // largest change of L per unit height
+    SteepRows out;
+    for (int j = 0; j <= wedge_rows; ++j) {
+        const double ys = static_cast<double>(j) / wedge_rows;
+        const Point S{c0 * ys, ys};
+        double L = std::min({reach, k * ys, k * (1 - ys)});
+        L = std::min(L, 0.5 * (S.x + 0.2) / -d.x);
+        const Point K{S.x + L * d.x, S.y + L * d.y}, Q{-0.2, K.y};
+        out.left.push_back(K.y);
+        out.rows.push_back(bezier_row(Q, K, S, j, fan, c0, std::clamp(1 - L / reach, 0.0, 1.0)));
+    }
+    return out;
+}
+
 // Angle of 45 degrees or more: a Cartesian block x in [-1, -0.2] whose
-// columns close up towards x = -0.2, and a fan of straight columns from
-// the floor [-0.2, 0] to the top wall [-0.2, c0] whose last column is the
-// surface x = c0 y (c0 = cot a); rows y = j/20 throughout.
-Mesh wedge_from_45(double c0) {
+// columns close up towards x = -0.2, and a fan of columns from the floor
+// [-0.2, 0] to the top wall [-0.2, c0] whose last column is the surface
+// x = c0 y (c0 = cot a). Rows y = j/20 straight and level to the surface,
+// or the rows of a steep grid.
+Mesh wedge_from_45(double c0, const std::function<SteepRows(double, int)>& steep) {
     const int fan = std::max(4, static_cast<int>(std::lround((0.2 + c0) / 0.08)));
     const double h_fan = 0.2 / fan;
-    const auto y = steps(0, wedge_rows, wedge_rows);
     const auto x_left = graded(-1, -0.2, 0.05, h_fan);
     Mesh m;
-    m.add_block(tensor(x_left, y));
     PointGrid g(fan, wedge_rows);
-    for (int k = 0; k <= fan; ++k) {
-        const double xb = k == fan ? 0.0 : -0.2 + 0.2 * k / fan;
-        const double xt = k == fan ? c0 : -0.2 + (0.2 + c0) * k / fan;
-        for (int j = 0; j <= wedge_rows; ++j) {
+    if (steep) {
+        const SteepRows sr = steep(c0, fan);
+        m.add_block(tensor(x_left, sr.left));
+        for (int j = 0; j <= wedge_rows; ++j)
+            for (int k = 0; k <= fan; ++k) g.at(k, j) = sr.rows[static_cast<std::size_t>(j)][static_cast<std::size_t>(k)];
+        m.add_block(g);
+        return m;
+    }
+    const auto y = steps(0, wedge_rows, wedge_rows);
+    m.add_block(tensor(x_left, y));
+    for (int j = 0; j <= wedge_rows; ++j) {
+        for (int k = 0; k <= fan; ++k) {
+            const double xb = k == fan ? 0.0 : -0.2 + 0.2 * k / fan;
+            const double xt = k == fan ? c0 : -0.2 + (0.2 + c0) * k / fan;
             const double xj = j == 0 ? xb : j == wedge_rows ? xt : xb + (xt - xb) * y[j];
             g.at(k, j) = {k == 0 ? -0.2 : xj, y[j]};
         }
@@ -204,7 +323,15 @@ CaseGrid wedge_grid(int angle) {
         const double c0 = angle == 90 ? 0.0 : angle == 45 ? 1.0 : 1 / std::tan(a);
         g.domain = "x from -1, y from 0 to 1; surface from (0, 0) to (" + number_text(c0) +
                    ", 1) on the top wall; node line at x = -0.2";
-        g.mesh = wedge_from_45(c0);
+        // The grid of 45 degrees serves 41 to 47, that of 50 48 to 52. Bent
+        // to 41, the rows of the 45 grid turn back by 4 degrees: they lean
+        // forward by 18. The 50 grid serves the regular reflection of 52,
+        // whose reflection point stands at y = 0.8 at the end of the run:
+        // its rows meet the surface at equal steps up to the top wall.
+        std::function<SteepRows(double, int)> steep;
+        if (angle == 45) steep = [](double c, int fan) { return steep_rows_level(c, fan, 18); };
+        if (angle == 50) steep = [](double c, int fan) { return steep_rows_even(c, fan, 5); };
+        g.mesh = wedge_from_45(c0, steep);
     }
     return g;
 }

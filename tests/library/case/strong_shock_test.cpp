@@ -8,6 +8,9 @@
 //   - the normal reflection at the 90-degree wall, at the end of the run:
 //     the reflected shock's position (so its speed) and the state between
 //     it and the wall, at rest; and the mass in the channel;
+//   - the Mach reflection at an angle served by a grid bent to it: a Mach
+//     stem standing perpendicular to the wall, and the wall pressure behind
+//     its foot against three-shock theory;
 //   - the totals of mass and energy, step by step, against the inflow.
 // The runs use the shipped control files (scheme 2); they are the runs that
 // a strong shock on a steep wall once ended with a stop.
@@ -23,6 +26,7 @@
 #include "case_blocks.h"
 #include "common/run.h"
 #include "common/storage.h"
+#include "grid/geometry.h"
 #include "qelta.h"
 #include "support/balance.h"
 #include "support/workdir.h"
@@ -231,5 +235,98 @@ INSTANTIATE_TEST_SUITE_P(StrongShocks, Balance,
 INSTANTIATE_TEST_SUITE_P(SteepWall, NormalReflection,
                          ::testing::Values(Shot{10, 90, 1.4, 2}, Shot{6, 90, 1.4, 2}, Shot{10, 90, 1.4, 0}, Shot{10, 90, 1.4, 1},
                                            Shot{6, 90, 1.6666667, 2}, Shot{10, 90, 3, 1}));
+
+// Three-shock theory of the pseudo-steady Mach reflection of a shock of Mach
+// number M from a wedge of angle tw (radians). In the frame of the triple
+// point, whose path leaves the apex at chi to the wall, the gas at rest
+// streams in at M0 = M / cos(tw + chi) and meets the incident shock at
+// 90 - tw - chi, and a straight stem perpendicular to the wall at 90 - chi;
+// behind the reflected shock and the stem the pressures are equal and the
+// flows parallel. The stem's foot runs along the wall at Mach number
+// M cos(chi) / cos(tw + chi): the wall pressure is that of a normal shock.
+double normal_shock_p(double g, double m) { return 1 + 2 * g / (g + 1) * (m * m - 1); }
+
+// Pressure ratio, deflection and Mach number behind an oblique shock at phi.
+struct Oblique {
+    double p, theta, m;
+};
+Oblique oblique(double g, double m, double phi) {
+    const double mn2 = m * m * std::sin(phi) * std::sin(phi);
+    const double theta = std::atan(2 / std::tan(phi) * (mn2 - 1) / (m * m * (g + std::cos(2 * phi)) + 2));
+    const double mnb = std::sqrt((1 + 0.5 * (g - 1) * mn2) / (g * mn2 - 0.5 * (g - 1)));
+    return {normal_shock_p(g, std::sqrt(mn2)), theta, mnb / std::sin(phi - theta)};
+}
+
+double three_shock_wall_pressure(double g, double M, double tw) {
+    // The flow direction behind the reflected shock less that behind the
+    // stem, at equal pressures; it changes sign at chi.
+    auto mismatch = [&](double chi) {
+        const double m0 = M / std::cos(tw + chi);
+        const Oblique s1 = oblique(g, m0, M_PI / 2 - tw - chi), s3 = oblique(g, m0, M_PI / 2 - chi);
+        const double mn = std::sqrt((s3.p / s1.p - 1) * (g + 1) / (2 * g) + 1);
+        return s1.theta - oblique(g, s1.m, std::asin(mn / s1.m)).theta - s3.theta;
+    };
+    double a = 0.01, b = 0.2;  // radians
+    for (int i = 0; i < 60; ++i) {
+        const double c = 0.5 * (a + b);
+        ((mismatch(c) > 0) == (mismatch(a) > 0) ? a : b) = c;
+    }
+    const double chi = 0.5 * (a + b);
+    return normal_shock_p(g, M * std::cos(chi) / std::cos(tw + chi));
+}
+
+class MachReflection : public qelta::testing::WorkDir, public ::testing::WithParamInterface<Shot> {};
+
+// At the end of the run. Wall coordinates: s along the surface from the
+// apex, n from it into the gas. In a band of n the front lies at s0 plus
+// the area above the pressure halfway across the incident shock from s0 on,
+// over the band's width (s0 behind the stem, in shocked gas); in two bands
+// under the triple point it gives the stem's angle to the wall. The level
+// rows of the grid of 45 degrees once laid the stem at about 45 degrees
+// with half the wall pressure.
+TEST_P(MachReflection, StemStandsPerpendicularWithTheThreeShockWallPressure) {
+    const Shot& s = GetParam();
+    auto b = blocks(s);
+    initialize_qelta(b.real, b.ints);
+    double progress = 0;
+    while (progress < 1) step(&progress);
+    expect_positive_and_finite();
+    const double tw = s.angle * M_PI / 180, ct = std::cos(tw), st = std::sin(tw);
+    const double half = 0.5 * (1 + normal_shock_p(s.gamma, s.mach));
+    auto front = [&](double n0, double n1, double s0, double s1) {
+        double above = 0;
+        for (int i = 1; i <= grid.ncell; ++i) {
+            const int c = list_cel(i);
+            const double n = -xc(c) * st + yc(c) * ct, along = xc(c) * ct + yc(c) * st;
+            if (n > n0 && n < n1 && along > s0 && along < s1 && p(c) > half) above += area(c);
+        }
+        return s0 + above / (n1 - n0);
+    };
+    // The incident shock's foot on the wall, had it not reflected, and the
+    // stem's foot ahead of it.
+    const double s_incident = (-0.2 + s.mach * std::sqrt(s.gamma) * run.time) / ct;
+    const double s0 = s_incident - 0.05, s1 = s_incident + 0.2;
+    const double low = front(0.005, 0.045, s0, s1), high = front(0.045, 0.085, s0, s1);
+    const double stem = 90 + std::atan((high - low) / 0.04) * 180 / M_PI;
+    // Wall pressure: the wall cells from 0.05 to 0.12 behind the stem's foot.
+    const double foot = front(0, 0.01, s0, s1);
+    std::vector<double> wall;
+    for (int i = 1; i <= grid.nbedge; ++i) {
+        const int e = list_bedge(i);
+        const Vec2 m = 0.5 * (edge_start(e) + edge_end(e));
+        const double along = m.x * ct + m.y * st;
+        if (std::fabs(-m.x * st + m.y * ct) < 1e-9 && along > foot - 0.12 && along < foot - 0.05)
+            wall.push_back(p(iright(e)));
+    }
+    ASSERT_FALSE(wall.empty());
+    const double p_wall = median(wall), p_theory = three_shock_wall_pressure(s.gamma, s.mach, tw);
+    std::printf("stem at %.1f degrees to the wall; wall pressure behind its foot %.1f, three-shock theory %.1f\n", stem,
+                p_wall, p_theory);
+    EXPECT_NEAR(stem, 90, 10);
+    EXPECT_NEAR(p_wall, p_theory, 0.15 * p_theory);
+}
+
+// 42 degrees takes the grid of 45 bent to it.
+INSTANTIATE_TEST_SUITE_P(SwitchedGrid, MachReflection, ::testing::Values(Shot{8, 42, 1.4, 3}));
 
 }  // namespace
