@@ -14,14 +14,17 @@
 //
 // --probe runs one window at the chosen resolution and, while it runs,
 // clicks Pause (and Resume) and the Mesh box from another thread at random
-// moments, as a user would: the time until the click was handled and until
-// the window showed it; after the run, the time of a redraw with the default
-// and with 2000 contour lines.
+// moments, as a user would: the time until the click reached the control and
+// until the window showed it, and the window's CPU time meanwhile (what the
+// wait would be on a core of its own); after the run, the time of a
+// composition of the window alone and of redraws with the default and with
+// 2000 contour lines.
 //
 // Run it pinned to one core, for instance:
 //   taskset -c 3 build/bin/vorlantic_window_bench --resolution 5 --rounds 5
 //   taskset -c 3 build/bin/vorlantic_window_bench --resolution 6 --probe
 #include <poll.h>
+#include <time.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -43,11 +46,13 @@
 #include <atomic>
 #include <chrono>
 #include <clocale>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -63,6 +68,7 @@
 #include "app/ObjectDetails.h"
 #include "app/about.h"
 #include "controls/MyOpenGL.h"
+#include "controls/MyProgressBar.h"
 #include "platform/Dialogs.h"
 #include "platform/MessageBoxes.h"
 #include "qelta.h"
@@ -131,9 +137,26 @@ int library_child(int level) {
     auto cells = std::make_unique<int[]>(4 * static_cast<std::size_t>(cap));
     auto hang = std::make_unique<int[]>(cap);
     int nnode = 0, ncell = 0, nhang = 0;
+    double fetchCpu = 0, hashCpu = 0;
+    int fetches = 0;
+    // FNV-1a of every fetched value, to compare builds bit for bit.
+    std::uint64_t hash = 1469598103934665603ull;
+    auto mix = [&hash](const void* data, std::size_t bytes) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < bytes; ++i) hash = (hash ^ p[i]) * 1099511628211ull;
+    };
     auto fetch = [&] {
+        const double f0 = cpu_seconds();
         get_cell_vertex(nx.get(), ny.get(), &nnode, cells.get(), &ncell, hang.get(), &nhang, nr.get(), np.get(),
                         nu.get(), nv.get());
+        const double f1 = cpu_seconds();
+        fetchCpu += f1 - f0;
+        ++fetches;
+        const std::size_t n = static_cast<std::size_t>(nnode);
+        for (const double* a : {nx.get(), ny.get(), nr.get(), np.get(), nu.get(), nv.get()}) mix(a, n * sizeof(double));
+        for (int k = 0; k < 4; ++k) mix(cells.get() + static_cast<std::size_t>(k) * cap, ncell * sizeof(int));
+        mix(hang.get(), 2 * static_cast<std::size_t>(nhang) * sizeof(int));
+        hashCpu += cpu_seconds() - f1;
     };
     initialize_qelta(real, ints);
     double progress = 0;
@@ -145,8 +168,9 @@ int library_child(int level) {
     }
     close_recording_file();
     fetch();
-    const double cpu = cpu_seconds() - t0;
-    std::printf("cpu %.6f steps %d cells %d\n", cpu, count, ncell);
+    const double cpu = cpu_seconds() - t0 - hashCpu;
+    std::printf("cpu %.6f steps %d cells %d fetch_ms %.3f step_ms %.3f fetch_hash %016llx\n", cpu, count, ncell,
+                1000 * fetchCpu / fetches, 1000 * (cpu - fetchCpu) / count, static_cast<unsigned long long>(hash));
     leave_workdir(dir);
     return 0;
 }
@@ -210,10 +234,18 @@ int window_child(int level, int width, int height) {
 
 // Clicks posted from another thread: the press and release at the centre of
 // a widget, and the moment they were posted.
+// CPU seconds of the whole process (every thread), readable from any thread.
+double process_cpu() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
 struct Clicker {
     std::atomic<bool> stop{false};
     std::mutex lock;
     Clock::time_point posted;
+    double postedCpu = 0;
 
     void click(QWidget* target) {
         QPointF centre(target->width() / 2.0, target->height() / 2.0);
@@ -221,26 +253,44 @@ struct Clicker {
         {
             std::lock_guard<std::mutex> g(lock);
             posted = Clock::now();
+            postedCpu = process_cpu();
         }
         QCoreApplication::postEvent(target, new QMouseEvent(QEvent::MouseButtonPress, centre, centre, global,
                                                             Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
         QCoreApplication::postEvent(target, new QMouseEvent(QEvent::MouseButtonRelease, centre, centre, global,
                                                             Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
     }
-    Clock::time_point last_posted() {
+    Clock::time_point last_posted(double& cpu) {
         std::lock_guard<std::mutex> g(lock);
+        cpu = postedCpu;
         return posted;
     }
 };
 
+// Calls back when a mouse release is delivered to the watched control,
+// before the control handles it.
+class ReleaseFilter : public QObject {
+public:
+    explicit ReleaseFilter(std::function<void()> onRelease) : onRelease_(std::move(onRelease)) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonRelease) onRelease_();
+        return false;
+    }
+
+private:
+    std::function<void()> onRelease_;
+};
+
 struct Latencies {
-    std::vector<double> handled, shown;
+    std::vector<double> handled, shown, shownCpu;
     void print(const char* name) const {
+        auto max = [](const std::vector<double>& v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); };
         std::printf("%s: %zu clicks; handled median %.1f ms, 95%% %.1f ms, max %.1f ms; shown median %.1f ms, "
-                    "95%% %.1f ms, max %.1f ms\n",
-                    name, handled.size(), median(handled), percentile(handled, 0.95),
-                    handled.empty() ? 0 : *std::max_element(handled.begin(), handled.end()), median(shown),
-                    percentile(shown, 0.95), shown.empty() ? 0 : *std::max_element(shown.begin(), shown.end()));
+                    "95%% %.1f ms, max %.1f ms; the window's CPU until shown median %.1f ms, 95%% %.1f ms, "
+                    "max %.1f ms\n",
+                    name, handled.size(), median(handled), percentile(handled, 0.95), max(handled), median(shown),
+                    percentile(shown, 0.95), max(shown), median(shownCpu), percentile(shownCpu, 0.95),
+                    max(shownCpu));
     }
 };
 
@@ -249,13 +299,13 @@ void time_redraws(Window& win, const char* name, int repeats) {
     std::vector<double> wall, cpu;
     for (int k = 0; k < repeats; ++k) {
         const int swaps = win.swaps;
-        const double c0 = cpu_seconds();
+        const double c0 = process_cpu();
         const auto t0 = Clock::now();
         win.w->DrawExecute();
         QDeadlineTimer deadline(5000);
         while (win.swaps == swaps && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         wall.push_back(ms_since(t0, Clock::now()));
-        cpu.push_back(1000 * (cpu_seconds() - c0));
+        cpu.push_back(1000 * (process_cpu() - c0));
     }
     std::size_t segments = 0;
     for (const auto& s : win.w->FPlot->ContourSeries) segments += s.Lines.size();
@@ -278,21 +328,28 @@ int probe_child(int level, int width, int height, unsigned seed) {
         std::atomic<int> handledClicks{0};
         bool waitingShow = false;
         Clock::time_point postedAt;
+        double postedCpu = 0;
         Latencies* current = nullptr;
-        auto handled = [&](Latencies& l) {
+        // A click reaches the window when its release is delivered to the
+        // control; it is shown with the next composition of the window after
+        // that (for the Mesh box, the one its own redraw makes).
+        auto reached = [&](Latencies& l) {
             auto now = Clock::now();
-            postedAt = clicker.last_posted();
+            postedAt = clicker.last_posted(postedCpu);
             l.handled.push_back(ms_since(postedAt, now));
             current = &l;
             waitingShow = true;
-            ++handledClicks;
         };
-        QObject::connect(w->tbPause, &QToolButton::clicked, [&] { handled(pause); });
-        QObject::connect(w->chkMesh, &QCheckBox::clicked, [&] { handled(mesh); });
+        ReleaseFilter pauseFilter([&] { reached(pause); }), meshFilter([&] { reached(mesh); });
+        w->tbPause->installEventFilter(&pauseFilter);
+        w->chkMesh->installEventFilter(&meshFilter);
+        QObject::connect(w->tbPause, &QToolButton::clicked, [&] { ++handledClicks; });
+        QObject::connect(w->chkMesh, &QCheckBox::clicked, [&] { ++handledClicks; });
         QObject::connect(w->MyOpenGL1, &QOpenGLWidget::frameSwapped, [&] {
             if (!waitingShow) return;
             waitingShow = false;
             current->shown.push_back(ms_since(postedAt, Clock::now()));
+            current->shownCpu.push_back(1000 * (process_cpu() - postedCpu));
         });
 
         w->tbRun1->click();
@@ -325,6 +382,23 @@ int probe_child(int level, int width, int height, unsigned seed) {
         pause.print("Pause/Resume");
         mesh.print("Mesh box");
 
+        // A change of the gauge alone: the window composed once more.
+        {
+            std::vector<double> wall, cpu;
+            for (int k = 0; k < 5; ++k) {
+                const int swaps = win.swaps;
+                const double c0 = process_cpu();
+                const auto t0 = Clock::now();
+                w->MyProgressBar1->SetProgress(k % 2 ? 40 : 60);
+                w->MyProgressBar1->repaint();
+                QDeadlineTimer deadline(5000);
+                while (win.swaps == swaps && !deadline.hasExpired())
+                    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+                wall.push_back(ms_since(t0, Clock::now()));
+                cpu.push_back(1000 * (process_cpu() - c0));
+            }
+            std::printf("gauge repaint, window composed: median %.1f ms (CPU %.1f ms)\n", median(wall), median(cpu));
+        }
         // Redraws of the final state.
         w->chkMesh->setChecked(true);
         w->chkContour->setChecked(true);
@@ -509,9 +583,15 @@ int main(int argc, char** argv) {
     for (const Kind& k : kinds) {
         const double m = median(k.perStep), x = median(k.xPerStep);
         std::printf("median %-14s %.0f steps: %.3f ms CPU a step", k.name.c_str(), k.steps, m);
-        if (k.child == "window")
-            std::printf(" (X server %.3f ms); %.2f times the library alone, %.2f with the X server", x, m / library,
-                        (m + x) / library);
+        if (k.child == "window") {
+            // Each round's ratio to the library run next to it in time: the
+            // load of the machine changes less between the two.
+            std::vector<double> ratios;
+            for (std::size_t r = 0; r < k.perStep.size(); ++r) ratios.push_back(k.perStep[r] / kinds[0].perStep[r]);
+            std::printf(" (X server %.3f ms); %.2f times the library alone, %.2f with the X server; median of the "
+                        "rounds' ratios %.2f",
+                        x, m / library, (m + x) / library, median(ratios));
+        }
         std::printf("\n");
     }
     return 0;

@@ -118,8 +118,10 @@ void TfrmMain::CreateComponents() {
     CreateLeftPanel();
     CreateBenchPanel();
 
+    // The run timer fires as soon as the window has handled what is waiting:
+    // a step follows the last one without an idle millisecond between.
     Timer1 = new QTimer(this);
-    Timer1->setInterval(1);
+    Timer1->setInterval(0);
     TimerSection = new QTimer(this);
     TimerSection->setInterval(100);
     TimerSection->start();

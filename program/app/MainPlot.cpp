@@ -4,6 +4,7 @@
 #include "app/Main.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -23,7 +24,7 @@
 
 namespace vorlantic {
 
-void TfrmMain::DrawExecute() {
+void TfrmMain::DrawExecute(bool paint) {
     // Nothing before the first fetch of the first run: the optics would
     // stop on a grid of no nodes. Nor once the panel has moved on to another
     // case or other values: the plot shows what the panel describes.
@@ -93,7 +94,13 @@ void TfrmMain::DrawExecute() {
         MyOpenGL1->LegendMax = FPlot->ValueMax;
         MyOpenGL1->LegendMid = FPlot->ValueMid;
     }
-    MyOpenGL1->repaint();
+    if (paint) {
+        // Painted now, and in one composition with whatever else waits to be
+        // painted (the gauge): each composition draws the whole window again
+        // through OpenGL.
+        MyOpenGL1->update();
+        QCoreApplication::sendPostedEvents(MyOpenGL1->window(), QEvent::UpdateRequest);
+    }
 }
 
 bool TfrmMain::FitView() {

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 
 #include "app/MainShared.h"
 #include "controls/MyOpenGL.h"
@@ -45,6 +46,9 @@ bool TfrmMain::PreProcessingforRun1() {
 
     FRunHeld = true;
     FStepCount = 0;
+    FSinceDraw.invalidate();
+    FSinceFetch.invalidate();
+    FDrawPending = false;
     if (!StartLibraryRun()) return false;
 
 
@@ -98,6 +102,11 @@ void TfrmMain::tbPauseClick() {
         SetImageIndex(mnuPause1, kImageResume);
         tbPause->setToolTip(Text("Resume"));
         mnuPause1->setText("Resume");
+        // The paused plot and gauge show the last node values and step.
+        if (FDrawPending)
+            RedrawRun();
+        else
+            ShowRunProgress();
     }
 }
 
@@ -147,6 +156,39 @@ void TfrmMain::TakeFirstFetchRanges() {
     FPlot->VectorScale = FMinEdge / speed;
 }
 
+bool TfrmMain::RedrawDue(double sinceDrawMs, double sinceDrawCpuMs, double drawCpuMs, double fetchGapMs) {
+    // Redraws take a share s of the window's processor time when each starts
+    // 1/s times a redraw's time after the last began; at the last fetch
+    // before a quarter of a second has passed the plot is redrawn all the
+    // same.
+    constexpr double kShare = 0.2;
+    constexpr double kLongestGapMs = 250;
+    return sinceDrawCpuMs >= drawCpuMs / kShare || sinceDrawMs + fetchGapMs >= kLongestGapMs;
+}
+
+bool TfrmMain::RedrawDue() const {
+    return !FSinceDraw.isValid() ||
+           RedrawDue(FSinceDraw.nsecsElapsed() / 1e6, ProcessCpuMs() - FDrawCpuStart, FDrawCost, FFetchGap);
+}
+
+double TfrmMain::ProcessCpuMs() { return 1000.0 * static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+
+void TfrmMain::ShowRunProgress() {
+    auto span = MyProgressBar1->MaxValue() - MyProgressBar1->MinValue();
+    MyProgressBar1->SetProgress(static_cast<std::int64_t>(static_cast<double>(span) * FProgress));
+    MyProgressBar1->SetText(Text("SimulationRunning") + " ($p%)...");
+}
+
+void TfrmMain::RedrawRun() {
+    FSinceDraw.start();
+    FDrawCpuStart = ProcessCpuMs();
+    // The gauge with the plot: the window is composed once for both.
+    if (FRunHeld) ShowRunProgress();
+    DrawExecute();
+    FDrawCost = ProcessCpuMs() - FDrawCpuStart;
+    FDrawPending = false;
+}
+
 void TfrmMain::Timer1Timer() {
     Timer1->stop();
     if (FProgress >= 1) {
@@ -155,22 +197,29 @@ void TfrmMain::Timer1Timer() {
         if (!FetchNodeValues()) return;
         FOpticsIntPar[1] = 0;
         FProgress = 0;
-        DrawExecute();
+        // The gauge first: the redraw shows it with the plot.
         MyProgressBar1->SetProgress(0);
         MyProgressBar1->SetTextForeColor(kGaugeRed);
         MyProgressBar1->SetText(Text("StartSimulation"));
         ValList->setEnabled(true);
+        RedrawRun();
         return;
     }
     if (!StepLibraryRun()) return;
-    auto span = MyProgressBar1->MaxValue() - MyProgressBar1->MinValue();
-    MyProgressBar1->SetProgress(static_cast<std::int64_t>(static_cast<double>(span) * FProgress));
-    MyProgressBar1->SetText(Text("SimulationRunning") + " ($p%)...");
     if (FStepCount % FDrawInterval == 0) {
         if (!FetchNodeValues()) return;
+        FFetchGap = FSinceFetch.isValid() ? FSinceFetch.nsecsElapsed() / 1e6 : 0;
+        FSinceFetch.start();
         if (FStepCount == 0) TakeFirstFetchRanges();
-        DrawExecute();
-        if (!FRunHeld) return;  // the photograph stopped
+        if (FStepCount == 0 || FStepMode || RedrawDue()) {
+            RedrawRun();
+            if (!FRunHeld) return;  // the photograph stopped
+        } else {
+            // Not drawn now: the plot takes the new counts and arrays all the
+            // same, so that whatever paints it meanwhile shows one state.
+            FDrawPending = true;
+            if (!FPhotoMode) DrawExecute(false);
+        }
     }
     ++FStepCount;
     if (!FStepMode) Timer1->start();

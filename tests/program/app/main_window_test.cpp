@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QElapsedTimer>
+#include <QOpenGLWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -21,12 +23,14 @@
 #include <QToolButton>
 #include <QPushButton>
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/BenchShapes.h"
@@ -59,6 +63,24 @@ protected:
         bool stepped = WaitForSteps(1);
         w->Timer1->stop();
         return stepped && w->FNodeCount > 0;
+    }
+};
+
+// A scene object that takes its time to draw, as a fine grid on a slow
+// rasteriser does.
+class SlowObject : public TGLObject {
+public:
+    void Draw(unsigned) override { std::this_thread::sleep_for(std::chrono::milliseconds(60)); }
+    TGLObject* ConstructObject() override { return new SlowObject; }
+};
+
+// Counts the paints of a control.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
     }
 };
 
@@ -573,6 +595,86 @@ TEST_F(MainWindow, WedgeRunsToItsEndThroughTheTimerAndIsPhotographed) {
     EXPECT_EQ(w->FPlot->NodeX, w->FNodeX.get());
     EXPECT_EQ(w->sbGrayscale->property("ImageIndex").toInt(), 35);
     EXPECT_TRUE(shown.empty());
+}
+
+// Each change of a control composes the whole window again through OpenGL:
+// a run composes it for its redraws, and the gauge moves with them, not at
+// every step.
+TEST_F(MainWindow, ARunComposesTheWindowOnlyForItsRedraws) {
+    int frames = 0;
+    QObject::connect(w->MyOpenGL1, &QOpenGLWidget::frameSwapped, [&] { ++frames; });
+    PaintCounter gauge;
+    w->MyProgressBar1->installEventFilter(&gauge);
+    w->TrackBar1->setValue(0);
+    w->tbRun1Click();
+    ASSERT_TRUE(WaitWhileRunning());
+    const int steps = w->FStepCount;
+    ASSERT_GT(steps, 100);
+    // The start, a redraw at most at every tenth step, the end.
+    EXPECT_LE(frames, 2 + steps / 10 + 1);
+    EXPECT_LE(gauge.paints, frames);
+    // The last redraw shows the last fetch.
+    EXPECT_EQ(w->FPlot->NodeCount, w->FNodeCount);
+    EXPECT_EQ(w->FPlot->CellCount, w->FCellCount);
+    EXPECT_FALSE(w->FDrawPending);
+    EXPECT_TRUE(shown.empty());
+}
+
+// Redraws that take long are spaced so that they take a share of the
+// window's time, but the plot is still redrawn at least four times a
+// second; Pause shows the last node values and step.
+TEST_F(MainWindow, SlowRedrawsAreSpacedButComeFourTimesASecond) {
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<qint64> swaps;
+    QObject::connect(w->MyOpenGL1, &QOpenGLWidget::frameSwapped, [&] { swaps.push_back(clock.elapsed()); });
+    w->TrackBar1->setValue(4);
+    w->tbRun1Click();
+    ASSERT_TRUE(WaitForSteps(1));
+    auto* slow = new SlowObject;
+    w->FPlot->AddObject(slow);
+    const int steps0 = w->FStepCount;
+    const std::size_t frames0 = swaps.size();
+    QTest::qWait(1500);
+    ASSERT_TRUE(w->Timer1->isActive()) << "the run ended early, after " << w->FStepCount << " steps";
+    const int steps = w->FStepCount - steps0;
+    const std::size_t frames = swaps.size() - frames0;
+    // Fetched at every tenth step, redrawn far less often.
+    ASSERT_GT(steps, 50);
+    EXPECT_GE(frames, 4u);
+    EXPECT_LT(frames * 10 * 3, std::size_t(steps));
+    // No longer than a quarter second between redraws, give or take a fetch.
+    for (std::size_t k = frames0 + 1; k < swaps.size(); ++k) EXPECT_LE(swaps[k] - swaps[k - 1], 400) << k;
+
+    // Pause: the node values fetched since the last redraw are drawn, with
+    // the gauge at the step reached.
+    w->tbPauseClick();
+    EXPECT_FALSE(w->Timer1->isActive());
+    EXPECT_FALSE(w->FDrawPending);
+    EXPECT_EQ(w->MyProgressBar1->Progress(), std::int64_t(100 * w->FProgress));
+    w->FPlot->Next = nullptr;
+    delete slow;
+    w->StopComputationClick();
+    ASSERT_TRUE(WaitWhileRunning());
+    EXPECT_TRUE(shown.empty());
+}
+
+TEST(RunRedraws, DueAtAShareOfTheTimeOrAfterAQuarterSecond) {
+    struct Case {
+        double since, sinceCpu, cost, gap;
+        bool due;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0, true},  // free redraws: at every fetch
+        // A fifth of the processor time, whatever else ran meanwhile.
+        {20, 0, 10, 5, false}, {80, 49, 10, 5, false}, {50, 50, 10, 5, true}, {120, 50, 10, 5, true},
+        // Long redraws wait, but not past a quarter second.
+        {100, 100, 100, 20, false}, {229, 229, 100, 20, false}, {230, 230, 100, 20, true},
+        {200, 200, 300, 0, false}, {250, 10, 300, 0, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TfrmMain::RedrawDue(c.since, c.sinceCpu, c.cost, c.gap), c.due)
+            << c.since << " " << c.sinceCpu << " " << c.cost << " " << c.gap;
 }
 
 TEST_F(MainWindow, PauseStepAndStop) {
