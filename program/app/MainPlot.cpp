@@ -183,20 +183,36 @@ void TfrmMain::tbDownClick() {
     MyOpenGL1->update();
 }
 
+namespace {
+
+// Zoom steps of a tenth of the fitted size, from a tenth of it to ten times
+// it: the plot neither vanishes nor turns over.
+constexpr float kZoomStep = 0.1f, kSmallestScale = 0.1f, kLargestScale = 10;
+
+float Zoomed(float scale, float step) { return std::clamp(scale + step, kSmallestScale, kLargestScale); }
+
+}  // namespace
+
 void TfrmMain::tbZoomInClick() {
-    MyOpenGL1->ViewScaleX += 0.1f;
-    MyOpenGL1->ViewScaleY += 0.1f;
+    MyOpenGL1->ViewScaleX = Zoomed(MyOpenGL1->ViewScaleX, kZoomStep);
+    MyOpenGL1->ViewScaleY = Zoomed(MyOpenGL1->ViewScaleY, kZoomStep);
     MyOpenGL1->update();
 }
 
 void TfrmMain::tbZoomOutClick() {
-    MyOpenGL1->ViewScaleX -= 0.1f;
-    MyOpenGL1->ViewScaleY -= 0.1f;
+    MyOpenGL1->ViewScaleX = Zoomed(MyOpenGL1->ViewScaleX, -kZoomStep);
+    MyOpenGL1->ViewScaleY = Zoomed(MyOpenGL1->ViewScaleY, -kZoomStep);
     MyOpenGL1->update();
 }
 
 void TfrmMain::tbRestoreClick() {
+    // The view as the last fit left it: zoom, pans and a dragged plot
+    // undone. The schematic, when it is shown, stays.
+    const bool draft = MyOpenGL1->DraftOn;
+    const int type = MyOpenGL1->DraftType;
     MyOpenGL1->RestoreToInit();
+    MyOpenGL1->DraftOn = draft;
+    MyOpenGL1->DraftType = type;
     MyOpenGL1->update();
 }
 

@@ -71,8 +71,13 @@ void TGLObject::SetColor(int color) {
 }
 
 void TGLObject::SetOriginalXY(float x, float y) {
-    TransX = x;
-    TransY = y;
+    TransX = OriginalX = x;
+    TransY = OriginalY = y;
+}
+
+void TGLObject::BackToOriginalXY() {
+    TransX = OriginalX;
+    TransY = OriginalY;
 }
 
 void TGLObject::GetCenterXY(float& x, float& y) const {

@@ -52,7 +52,10 @@ public:
 
     // From a colour word 0x00BBGGRR.
     void SetColor(int color);
+    // The translation, kept as the original one that BackToOriginalXY
+    // returns to.
     void SetOriginalXY(float x, float y);
+    void BackToOriginalXY();
     void GetCenterXY(float& x, float& y) const;
     // Adds to the rotation; a sum above 360 loses one turn.
     void SetRotationAlongAxisZ(float degrees);
@@ -75,6 +78,7 @@ public:
     float ScaleX = 1, ScaleY = 1, ScaleZ = 1;
     bool Selected = false;
     float OffsetX = 0, OffsetY = 0;
+    float OriginalX = 0, OriginalY = 0;
 
 protected:
     // The colour, the z translation, the rotation and the scales into copy.

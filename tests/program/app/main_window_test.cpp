@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMouseEvent>
 #include <QElapsedTimer>
 #include <QOpenGLWidget>
 #include <QCheckBox>
@@ -839,6 +842,113 @@ TEST_F(MainWindow, ContourLineCountsBeyondThePlotAreRefusedAndAFailingPaintDraws
     EXPECT_EQ(shown.size(), 2u);
 }
 
+// The legend's labels, long ones included, are whole inside the plot at
+// every window size, on the screen and in the copied picture: their ink is
+// as wide as the text and ends before the plot's right edge.
+TEST_F(MainWindow, LegendLabelsStayWholeInsideThePlotAtAnyWindowSize) {
+    ASSERT_TRUE(TakeOneStep());
+    w->chkMesh->click();  // no grid lines among the labels
+    // Densities of -16000 to -12000: labels like "-1.23e+04".
+    for (int n = 0; n < w->FNodeCount; ++n) w->FNodeR[n] *= -10000;
+    w->FMidValue[0] = -14000;
+    TMyOpenGL& v = *w->MyOpenGL1;
+    for (QSize size : {QSize(894, 650), QSize(600, 420), QSize(1280, 960), QSize(300, 240)}) {
+        SCOPED_TRACE(std::to_string(size.width()) + " x " + std::to_string(size.height()));
+        w->resize(size);
+        QTest::qWait(30);
+        w->DrawExecute();
+        ASSERT_TRUE(v.LegendOn);
+        QImage image = frame(v);
+        v.CopyPicture(v.rect());
+        QImage copied = QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(copied.size(), image.size());
+        const int x1 = pixelOf(v, v.LegendX + 0.8 * v.LegendWidth, 0).x();
+        const QFontMetrics fm(v.font());
+        struct Label {
+            double value, y;
+        };
+        const Label labels[] = {{v.LegendMin, v.LegendY},
+                                {v.LegendMid, v.LegendY + v.LegendHeight / 2},
+                                {v.LegendMax, v.LegendY + v.LegendHeight}};
+        for (const QImage& picture : {image, copied}) {
+            for (const Label& l : labels) {
+                const QString text = TMyOpenGL::LegendLabel(l.value);
+                const int base = std::clamp(pixelOf(v, 0, l.y).y(), 0, picture.height() - 1);
+                int left = picture.width(), right = -1;
+                for (int y = std::max(base - fm.ascent() - 1, 0); y <= std::min(base + fm.descent() + 1, picture.height() - 1); ++y)
+                    for (int x = std::max(x1 - 2, 0); x < picture.width(); ++x) {
+                        const QColor c = picture.pixelColor(x, y);
+                        if (std::max({c.red(), c.green(), c.blue()}) < 60) {
+                            left = std::min(left, x);
+                            right = std::max(right, x);
+                        }
+                    }
+                ASSERT_GE(right, 0) << text.toStdString() << ": no ink";
+                EXPECT_LT(right, picture.width() - 1) << text.toStdString();
+                EXPECT_GE(right - left + 1, v.TextPixels(text) - 3) << text.toStdString();
+            }
+        }
+        EXPECT_EQ(TMyOpenGL::LegendLabel(v.LegendMax).size(), 9) << v.LegendMax;
+    }
+    EXPECT_TRUE(shown.empty());
+}
+
+// Zoom out stops at a tenth of the size, the plot still there and upright;
+// Restore undoes the zoom, the pans and a plot dragged with the mouse (a
+// right click picks it, a left drag moves it).
+TEST_F(MainWindow, ZoomKeepsThePlotAndRestoreUndoesEveryMove) {
+    ASSERT_TRUE(TakeOneStep());
+    TMyOpenGL& v = *w->MyOpenGL1;
+    const QImage fitted = frame(v);
+    const float home = w->FPlot->TransX;
+    const QColor back = v.GetBackColor();
+    auto painted = [&](const QImage& image) {
+        int n = 0;
+        for (int y = 0; y < image.height(); y += 2)
+            for (int x = 0; x < image.width(); x += 2) n += distance(image.pixelColor(x, y), back) > 8;
+        return n;
+    };
+    for (int i = 0; i < 30; ++i) w->tbZoomOut->click();
+    EXPECT_FLOAT_EQ(v.ViewScaleX, 0.1f);
+    EXPECT_FLOAT_EQ(v.ViewScaleY, 0.1f);
+    const int small = painted(frame(v));
+    EXPECT_GT(small, 50);
+    EXPECT_LT(small, painted(fitted) / 10);
+    for (int i = 0; i < 200; ++i) w->tbZoomIn->click();
+    EXPECT_FLOAT_EQ(v.ViewScaleX, 10);
+
+    w->tbRestore->click();
+    w->tbLeft->click();
+    w->tbUp->click();
+    EXPECT_NE(v.ViewTransX, 0);
+    const QPoint centre(v.width() / 2, v.height() / 2);
+    QTest::mouseClick(&v, Qt::RightButton, Qt::NoModifier, centre);
+    ASSERT_EQ(v.DrawMode, dmMove);
+    ASSERT_EQ(v.CurrentObject, w->FPlot);
+    QTest::mousePress(&v, Qt::LeftButton, Qt::NoModifier, centre);
+    QMouseEvent drag(QEvent::MouseMove, QPointF(centre + QPoint(60, 30)), QPointF(v.mapToGlobal(centre + QPoint(60, 30))),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&v, &drag);
+    QTest::mouseRelease(&v, Qt::LeftButton, Qt::NoModifier, centre + QPoint(60, 30));
+    EXPECT_GT(w->FPlot->TransX, home);
+
+    w->tbRestore->click();
+    EXPECT_EQ(w->FPlot->TransX, home);
+    EXPECT_EQ(w->FPlot->TransY, 0);
+    EXPECT_EQ(v.ViewTransX, 0);
+    EXPECT_EQ(v.ViewTransY, 0);
+    EXPECT_EQ(v.ViewScaleX, 1);
+    EXPECT_EQ(v.DrawMode, dmZoom);
+    // The picture of the fit again (the global axis that Restore switches on
+    // aside, in the lower left corner).
+    const QImage restored = frame(v);
+    int differ = 0;
+    for (int y = 0; y < restored.height() * 3 / 4; ++y)
+        for (int x = 0; x < restored.width(); ++x) differ += distance(restored.pixelColor(x, y), fitted.pixelColor(x, y)) > 8;
+    EXPECT_EQ(differ, 0);
+    EXPECT_TRUE(shown.empty());
+}
+
 TEST_F(MainWindow, PhotographModeShowsTheWholePicture) {
     ASSERT_TRUE(TakeOneStep());
     w->chkMesh->click();  // no grid over the picture
@@ -1090,18 +1200,19 @@ TEST_F(MainWindow, PlotControlsBeforeAnyRun) {
     EXPECT_EQ(w->MyOpenGL1->LegendOn, legend);
     EXPECT_TRUE(w->FShowLegend);
 
-    // Pan before any fit moves by 0; zooming out ten times reaches 0 and
-    // then mirrors.
+    // Pan before any fit moves by 0; zooming out stops at a tenth of the
+    // size; Restore leaves the schematic shown.
     w->tbLeftClick();
     w->tbUpClick();
     EXPECT_EQ(w->MyOpenGL1->ViewTransX, 0);
     EXPECT_EQ(w->MyOpenGL1->ViewTransY, 0);
-    for (int i = 0; i < 10; ++i) w->tbZoomOutClick();
-    EXPECT_NEAR(w->MyOpenGL1->ViewScaleX, 0, 1e-6);
-    w->tbZoomOutClick();
-    EXPECT_LT(w->MyOpenGL1->ViewScaleY, 0);
+    for (int i = 0; i < 20; ++i) w->tbZoomOutClick();
+    EXPECT_FLOAT_EQ(w->MyOpenGL1->ViewScaleX, 0.1f);
+    EXPECT_FLOAT_EQ(w->MyOpenGL1->ViewScaleY, 0.1f);
     w->tbRestoreClick();
     EXPECT_EQ(w->MyOpenGL1->ViewScaleX, 1);
+    EXPECT_TRUE(w->MyOpenGL1->DraftOn);
+    EXPECT_EQ(w->MyOpenGL1->DraftType, 0);
     EXPECT_TRUE(shown.empty());
 }
 
