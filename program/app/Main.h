@@ -286,6 +286,9 @@ public:
     void EndRun();
     // A run is set up and has not ended: running, paused or stepping.
     bool FRunHeld = false;
+    // The plot shows the node values of the last run: from its set-up until
+    // a case button or an edit after its end shows the schematic.
+    bool FPlotShowsRun = false;
     // The redraws of a running run: the plot is redrawn at a fetch unless
     // redrawing at every fetch would take more than a fifth of the window's
     // processor time (with the redraws that start and end a run, the window
@@ -312,9 +315,10 @@ public:
     // The panel shows the case and the values the node values were computed
     // from (the blocks of the last run).
     bool PanelShowsRunCase() const;
-    // A case button or a parameter edit of caseId while a run is held: true
-    // when they leave the run's case and values as they are (the run goes
-    // on, nothing changes); otherwise the run ends first and false.
+    // A case button of caseId while a run is held: true when the panel shows
+    // the run's case and values (the run goes on, nothing changes);
+    // otherwise the run ends first and false. A parameter edit during a run
+    // waits for the next Start and ends nothing.
     bool RunKeepsItsCase(int caseId);
 
     // ---- the link to the library (MainLibrary.cpp): every call of an entry

@@ -26,9 +26,10 @@ namespace vorlantic {
 
 void TfrmMain::DrawExecute(bool paint) {
     // Nothing before the first fetch of the first run: the optics would
-    // stop on a grid of no nodes. Nor once the panel has moved on to another
-    // case or other values: the plot shows what the panel describes.
-    if (!FPlot || !FNodeR || FNodeCount <= 0 || !PanelShowsRunCase()) return;
+    // stop on a grid of no nodes. Nor once a case or values have been chosen
+    // since: the schematic shows them, and the node values of the last run
+    // do not come back under their labels.
+    if (!FPlot || !FNodeR || FNodeCount <= 0 || !FPlotShowsRun) return;
     if (FStepCount == 0) {
         if (!FitView()) return;
         bool peaks = FCaseId == 2 || FCaseId == 4;

@@ -45,6 +45,7 @@ bool TfrmMain::PreProcessingforRun1() {
     FIntPar[5] = std::clamp(TrackBar1->value(), 0, kMaxResolution);
 
     FRunHeld = true;
+    FPlotShowsRun = true;
     FStepCount = 0;
     FSinceDraw.invalidate();
     FSinceFetch.invalidate();
@@ -85,7 +86,8 @@ void TfrmMain::tbRun1Click() {
 }
 
 void TfrmMain::tbPauseClick() {
-    if (FStepCount == 0) return;
+    // Nothing to pause before the first step, nor once the run has ended.
+    if (FStepCount == 0 || !FRunHeld) return;
     if (Timer1->isActive())
         Timer1->stop();
     else
@@ -113,14 +115,16 @@ void TfrmMain::tbPauseClick() {
 void TfrmMain::StepbyStepClick() {
     FDrawInterval = 1;
     FStepMode = true;
-    if (FStepCount == 0 && !PreProcessingforRun1()) return;
+    // With no run held (none yet, or the last one ended) Step sets up a new
+    // one: an ended run is not stepped on past its end.
+    if (!FRunHeld && !PreProcessingforRun1()) return;
     Timer1->start();
 }
 
 void TfrmMain::StopComputationClick() {
     // Before the first run there is no run to end and no array to fetch into;
-    // after a stop of the library no run is left.
-    if (!FNodeX || (!FRunHeld && FStepCount == 0)) return;
+    // after its end or a stop of the library no run is left.
+    if (!FNodeX || !FRunHeld) return;
     FProgress = 1.5;
     Timer1->start();
 }

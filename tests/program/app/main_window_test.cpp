@@ -70,11 +70,19 @@ protected:
 };
 
 // A scene object that takes its time to draw, as a fine grid on a slow
-// rasteriser does.
+// rasteriser does, and notes when each drawing began.
 class SlowObject : public TGLObject {
 public:
-    void Draw(unsigned) override { std::this_thread::sleep_for(std::chrono::milliseconds(60)); }
-    TGLObject* ConstructObject() override { return new SlowObject; }
+    explicit SlowObject(const QElapsedTimer& clock) : clock_(clock) {}
+    void Draw(unsigned) override {
+        begun.push_back(clock_.elapsed());
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    }
+    TGLObject* ConstructObject() override { return new SlowObject(clock_); }
+    std::vector<qint64> begun;
+
+private:
+    const QElapsedTimer& clock_;
 };
 
 // Counts the paints of a control.
@@ -629,25 +637,25 @@ TEST_F(MainWindow, ARunComposesTheWindowOnlyForItsRedraws) {
 TEST_F(MainWindow, SlowRedrawsAreSpacedButComeFourTimesASecond) {
     QElapsedTimer clock;
     clock.start();
-    std::vector<qint64> swaps;
-    QObject::connect(w->MyOpenGL1, &QOpenGLWidget::frameSwapped, [&] { swaps.push_back(clock.elapsed()); });
-    w->TrackBar1->setValue(4);
+    std::vector<int> redrawnAt;  // the step count of each composition
+    QObject::connect(w->MyOpenGL1, &QOpenGLWidget::frameSwapped, [&] { redrawnAt.push_back(w->FStepCount); });
+    w->TrackBar1->setValue(5);  // a run of some seconds
     w->tbRun1Click();
     ASSERT_TRUE(WaitForSteps(1));
-    auto* slow = new SlowObject;
+    auto* slow = new SlowObject(clock);
     w->FPlot->AddObject(slow);
-    const int steps0 = w->FStepCount;
-    const std::size_t frames0 = swaps.size();
+    const std::size_t frames0 = redrawnAt.size();
     QTest::qWait(1500);
     ASSERT_TRUE(w->Timer1->isActive()) << "the run ended early, after " << w->FStepCount << " steps";
-    const int steps = w->FStepCount - steps0;
-    const std::size_t frames = swaps.size() - frames0;
-    // Fetched at every tenth step, redrawn far less often.
-    ASSERT_GT(steps, 50);
-    EXPECT_GE(frames, 4u);
-    EXPECT_LT(frames * 10 * 3, std::size_t(steps));
-    // No longer than a quarter second between redraws, give or take a fetch.
-    for (std::size_t k = frames0 + 1; k < swaps.size(); ++k) EXPECT_LE(swaps[k] - swaps[k - 1], 400) << k;
+    // Node values are fetched at every tenth step; the plot is redrawn at
+    // far fewer of those fetches.
+    ASSERT_GE(slow->begun.size(), 4u);
+    ASSERT_GT(redrawnAt.size(), frames0 + 3);
+    int skipping = 0;
+    for (std::size_t k = frames0 + 1; k < redrawnAt.size(); ++k) skipping += redrawnAt[k] - redrawnAt[k - 1] > 20;
+    EXPECT_GE(skipping * 4, 3 * int(redrawnAt.size() - frames0 - 1));
+    // Each redraw begins at most a quarter second, and a fetch, after the last.
+    for (std::size_t k = 1; k < slow->begun.size(); ++k) EXPECT_LE(slow->begun[k] - slow->begun[k - 1], 330) << k;
 
     // Pause: the node values fetched since the last redraw are drawn, with
     // the gauge at the step reached.
