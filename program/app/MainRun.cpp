@@ -15,6 +15,7 @@
 #include <ctime>
 
 #include "app/MainShared.h"
+#include "platform/Errors.h"
 #include "controls/MyOpenGL.h"
 #include "controls/MyProgressBar.h"
 #include "controls/Shapes.h"
@@ -215,14 +216,20 @@ void TfrmMain::Timer1Timer() {
         FFetchGap = FSinceFetch.isValid() ? FSinceFetch.nsecsElapsed() / 1e6 : 0;
         FSinceFetch.start();
         if (FStepCount == 0) TakeFirstFetchRanges();
-        if (FStepCount == 0 || FStepMode || RedrawDue()) {
+        if (FStepCount == 0 || FStepMode) {
             RedrawRun();
             if (!FRunHeld) return;  // the photograph stopped
         } else {
-            // Not drawn now: the plot takes the new counts and arrays all the
-            // same, so that whatever paints it meanwhile shows one state.
+            // The plot takes the new counts and arrays at once, so that
+            // whatever paints it meanwhile shows one state. A redraw that is
+            // due follows as an event of its own: a click that came during
+            // the step is answered before it.
             FDrawPending = true;
             if (!FPhotoMode) DrawExecute(false);
+            if (RedrawDue())
+                QTimer::singleShot(0, this, [this] {
+                    if (FRunHeld && FDrawPending) platform::CallHandler([this] { RedrawRun(); });
+                });
         }
     }
     ++FStepCount;
