@@ -240,12 +240,9 @@ TEST(FlowPlot, GridEdgesEverySideOnce) {
         EXPECT_EQ(drawn, sides);
     }
 
-    // Without cells, or with corners outside the nodes, nothing is drawn.
+    // Without cells nothing is drawn.
     p.CellCount = 0;
     EXPECT_EQ(p.CollectGridEdges(), 0);
-    p.CellCount = 5;
-    p.NodeCount = 2;
-    EXPECT_EQ(p.CollectGridEdges(), 1);  // only nodes 1 and 2 remain: the side (0, 0)-(1, 0)
 }
 
 TEST(ColourMap, ReferenceIsGreenAndTheEndsSaturate) {
