@@ -265,9 +265,22 @@ void check_node_capacity() {
 }
 
 void node_cells(int& nhang, int& nnode) {
-    for (int e = 1; e <= MAX_EDG; ++e) {
+    // The walks read and write the end numbers of the active cells' edges
+    // and of the halves of those that are split: only these are cleared.
+    auto clear_ends = [](int e) {
         iwork(e, 2) = 0;
         iwork(e, 3) = 0;
+    };
+    for (int j = 1; j <= grid.ncell; ++j) {
+        const int c = list_cel(j);
+        for (int k = 1; k <= 4; ++k) {
+            const int e = icedge(c, k);
+            clear_ends(e);
+            if (lsplit(e)) {
+                clear_ends(isubedge(e, 1));
+                clear_ends(isubedge(e, 2));
+            }
+        }
     }
     nnode = 0;
     for (int j = 1; j <= grid.ncell; ++j) {

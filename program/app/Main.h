@@ -11,6 +11,7 @@
 #pragma once
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QString>
 
@@ -285,12 +286,39 @@ public:
     void EndRun();
     // A run is set up and has not ended: running, paused or stepping.
     bool FRunHeld = false;
+    // The plot shows the node values of the last run: from its set-up until
+    // a case button or an edit after its end shows the schematic.
+    bool FPlotShowsRun = false;
+    // The redraws of a running run: the plot is redrawn at a fetch unless
+    // redrawing at every fetch would take more than a fifth of the window's
+    // processor time (with the redraws that start and end a run, the window
+    // then costs at most about half as much again as the library); then it
+    // waits for its share, but never longer than a quarter of a second. Node values fetched and not yet drawn are
+    // drawn on Pause. Times in ms: since the last redraw began, in wall and
+    // in processor time, that redraw's processor time, and the wall time
+    // between the last two fetches.
+    static bool RedrawDue(double sinceDrawMs, double sinceDrawCpuMs, double drawCpuMs, double fetchGapMs);
+    bool RedrawDue() const;
+    // The gauge at the run's progress, then DrawExecute, its cost kept for
+    // RedrawDue. The gauge follows the redraws: each change of a control
+    // composes the whole window again (the OpenGL plot is part of it).
+    void RedrawRun();
+    void ShowRunProgress();
+    // Processor time of the program, all its threads (the rasteriser's too).
+    static double ProcessCpuMs();
+    QElapsedTimer FSinceDraw;   // since the last redraw of the run began
+    QElapsedTimer FSinceFetch;  // since the last fetch
+    double FDrawCpuStart = 0;   // processor time when that redraw began, ms
+    double FDrawCost = 0;       // processor time of that redraw, ms
+    double FFetchGap = 0;       // between the last two fetches, ms
+    bool FDrawPending = false;  // node values fetched since the last redraw
     // The panel shows the case and the values the node values were computed
     // from (the blocks of the last run).
     bool PanelShowsRunCase() const;
-    // A case button or a parameter edit of caseId while a run is held: true
-    // when they leave the run's case and values as they are (the run goes
-    // on, nothing changes); otherwise the run ends first and false.
+    // A case button of caseId while a run is held: true when the panel shows
+    // the run's case and values (the run goes on, nothing changes);
+    // otherwise the run ends first and false. A parameter edit during a run
+    // waits for the next Start and ends nothing.
     bool RunKeepsItsCase(int caseId);
 
     // ---- the link to the library (MainLibrary.cpp): every call of an entry
@@ -315,7 +343,9 @@ public:
     QString FSchematicStop;  // the message of the schematic's last stop
 
     // ---- plot and photograph display (MainPlot.cpp)
-    void DrawExecute();
+    // Hands the node values or the photograph to the plot and, with paint,
+    // repaints it at once.
+    void DrawExecute(bool paint = true);
     // The view fitted to the flow or to the photograph's rays; false when the
     // photograph stopped.
     bool FitView();

@@ -23,6 +23,9 @@ namespace vorlantic {
 void TfrmMain::SelectCase(QToolButton* button, int caseId, int axisFlag, const QString& suffix,
                           TValueListEditor* list, std::initializer_list<const char*> keys) {
     FCaseId = caseId;
+    // The panel has moved on from the last run: its node values are not
+    // drawn under this case's labels.
+    FPlotShowsRun = false;
     if (axisFlag >= 0 && FOpticsIntPar) FOpticsIntPar[2] = axisFlag;
     setWindowTitle(FProgramName + suffix);
     (list == ValList ? ValueList2 : ValList)->hide();
@@ -56,6 +59,7 @@ bool TfrmMain::RunKeepsItsCase(int caseId) {
 }
 
 void TfrmMain::ClearPlot() {
+    FPlotShowsRun = false;
     FPlot->PhotoMode = true;
     FPlot->ShowContour = FPlot->ShowContourLines = FPlot->ShowVector = FPlot->ShowGrid = false;
     FPlot->DetachFlowData();
@@ -177,6 +181,9 @@ void TfrmMain::CommitParameterEdit() {
 
 void TfrmMain::ParameterChanged() {
     CheckParameters();
+    // During a run the edit waits for the next Start: the run, its plot and
+    // its labels go on as they were.
+    if (FRunHeld) return;
     switch (FCaseId) {
         case 1: sbCylinderClick(); break;
         case 2: sbWedgeClick(); break;

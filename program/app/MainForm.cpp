@@ -104,6 +104,9 @@ void TfrmMain::CreateComponents() {
     SplitterBottom->setHandleWidth(2);
     MyOpenGL1 = new TMyOpenGL(SplitterBottom);
     MyOpenGL1->SetBackColor(palette().color(QPalette::Button));
+    // Room for the legend's widest label beside its bar, and for its three
+    // labels one above the other.
+    MyOpenGL1->setMinimumSize(120, 80);
     PanelBottom = new QWidget(SplitterBottom);
     Splitter2->setStretchFactor(0, 0);
     Splitter2->setStretchFactor(1, 1);
@@ -118,8 +121,10 @@ void TfrmMain::CreateComponents() {
     CreateLeftPanel();
     CreateBenchPanel();
 
+    // The run timer fires as soon as the window has handled what is waiting:
+    // a step follows the last one without an idle millisecond between.
     Timer1 = new QTimer(this);
-    Timer1->setInterval(1);
+    Timer1->setInterval(0);
     TimerSection = new QTimer(this);
     TimerSection->setInterval(100);
     TimerSection->start();

@@ -4,6 +4,7 @@
 #include "app/Main.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -23,11 +24,12 @@
 
 namespace vorlantic {
 
-void TfrmMain::DrawExecute() {
+void TfrmMain::DrawExecute(bool paint) {
     // Nothing before the first fetch of the first run: the optics would
-    // stop on a grid of no nodes. Nor once the panel has moved on to another
-    // case or other values: the plot shows what the panel describes.
-    if (!FPlot || !FNodeR || FNodeCount <= 0 || !PanelShowsRunCase()) return;
+    // stop on a grid of no nodes. Nor once a case or values have been chosen
+    // since: the schematic shows them, and the node values of the last run
+    // do not come back under their labels.
+    if (!FPlot || !FNodeR || FNodeCount <= 0 || !FPlotShowsRun) return;
     if (FStepCount == 0) {
         if (!FitView()) return;
         bool peaks = FCaseId == 2 || FCaseId == 4;
@@ -93,7 +95,13 @@ void TfrmMain::DrawExecute() {
         MyOpenGL1->LegendMax = FPlot->ValueMax;
         MyOpenGL1->LegendMid = FPlot->ValueMid;
     }
-    MyOpenGL1->repaint();
+    if (paint) {
+        // Painted now, and in one composition with whatever else waits to be
+        // painted (the gauge): each composition draws the whole window again
+        // through OpenGL.
+        MyOpenGL1->update();
+        QCoreApplication::sendPostedEvents(MyOpenGL1->window(), QEvent::UpdateRequest);
+    }
 }
 
 bool TfrmMain::FitView() {
@@ -176,20 +184,36 @@ void TfrmMain::tbDownClick() {
     MyOpenGL1->update();
 }
 
+namespace {
+
+// Zoom steps of a tenth of the fitted size, from a tenth of it to ten times
+// it: the plot neither vanishes nor turns over.
+constexpr float kZoomStep = 0.1f, kSmallestScale = 0.1f, kLargestScale = 10;
+
+float Zoomed(float scale, float step) { return std::clamp(scale + step, kSmallestScale, kLargestScale); }
+
+}  // namespace
+
 void TfrmMain::tbZoomInClick() {
-    MyOpenGL1->ViewScaleX += 0.1f;
-    MyOpenGL1->ViewScaleY += 0.1f;
+    MyOpenGL1->ViewScaleX = Zoomed(MyOpenGL1->ViewScaleX, kZoomStep);
+    MyOpenGL1->ViewScaleY = Zoomed(MyOpenGL1->ViewScaleY, kZoomStep);
     MyOpenGL1->update();
 }
 
 void TfrmMain::tbZoomOutClick() {
-    MyOpenGL1->ViewScaleX -= 0.1f;
-    MyOpenGL1->ViewScaleY -= 0.1f;
+    MyOpenGL1->ViewScaleX = Zoomed(MyOpenGL1->ViewScaleX, -kZoomStep);
+    MyOpenGL1->ViewScaleY = Zoomed(MyOpenGL1->ViewScaleY, -kZoomStep);
     MyOpenGL1->update();
 }
 
 void TfrmMain::tbRestoreClick() {
+    // The view as the last fit left it: zoom, pans and a dragged plot
+    // undone. The schematic, when it is shown, stays.
+    const bool draft = MyOpenGL1->DraftOn;
+    const int type = MyOpenGL1->DraftType;
     MyOpenGL1->RestoreToInit();
+    MyOpenGL1->DraftOn = draft;
+    MyOpenGL1->DraftType = type;
     MyOpenGL1->update();
 }
 

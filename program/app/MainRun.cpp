@@ -12,8 +12,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 
 #include "app/MainShared.h"
+#include "platform/Errors.h"
 #include "controls/MyOpenGL.h"
 #include "controls/MyProgressBar.h"
 #include "controls/Shapes.h"
@@ -44,7 +46,11 @@ bool TfrmMain::PreProcessingforRun1() {
     FIntPar[5] = std::clamp(TrackBar1->value(), 0, kMaxResolution);
 
     FRunHeld = true;
+    FPlotShowsRun = true;
     FStepCount = 0;
+    FSinceDraw.invalidate();
+    FSinceFetch.invalidate();
+    FDrawPending = false;
     if (!StartLibraryRun()) return false;
 
 
@@ -81,7 +87,8 @@ void TfrmMain::tbRun1Click() {
 }
 
 void TfrmMain::tbPauseClick() {
-    if (FStepCount == 0) return;
+    // Nothing to pause before the first step, nor once the run has ended.
+    if (FStepCount == 0 || !FRunHeld) return;
     if (Timer1->isActive())
         Timer1->stop();
     else
@@ -98,20 +105,27 @@ void TfrmMain::tbPauseClick() {
         SetImageIndex(mnuPause1, kImageResume);
         tbPause->setToolTip(Text("Resume"));
         mnuPause1->setText("Resume");
+        // The paused plot and gauge show the last node values and step.
+        if (FDrawPending)
+            RedrawRun();
+        else
+            ShowRunProgress();
     }
 }
 
 void TfrmMain::StepbyStepClick() {
     FDrawInterval = 1;
     FStepMode = true;
-    if (FStepCount == 0 && !PreProcessingforRun1()) return;
+    // With no run held (none yet, or the last one ended) Step sets up a new
+    // one: an ended run is not stepped on past its end.
+    if (!FRunHeld && !PreProcessingforRun1()) return;
     Timer1->start();
 }
 
 void TfrmMain::StopComputationClick() {
     // Before the first run there is no run to end and no array to fetch into;
-    // after a stop of the library no run is left.
-    if (!FNodeX || (!FRunHeld && FStepCount == 0)) return;
+    // after its end or a stop of the library no run is left.
+    if (!FNodeX || !FRunHeld) return;
     FProgress = 1.5;
     Timer1->start();
 }
@@ -147,6 +161,39 @@ void TfrmMain::TakeFirstFetchRanges() {
     FPlot->VectorScale = FMinEdge / speed;
 }
 
+bool TfrmMain::RedrawDue(double sinceDrawMs, double sinceDrawCpuMs, double drawCpuMs, double fetchGapMs) {
+    // Redraws take a share s of the window's processor time when each starts
+    // 1/s times a redraw's time after the last began; at the last fetch
+    // before a quarter of a second has passed the plot is redrawn all the
+    // same.
+    constexpr double kShare = 0.2;
+    constexpr double kLongestGapMs = 250;
+    return sinceDrawCpuMs >= drawCpuMs / kShare || sinceDrawMs + fetchGapMs >= kLongestGapMs;
+}
+
+bool TfrmMain::RedrawDue() const {
+    return !FSinceDraw.isValid() ||
+           RedrawDue(FSinceDraw.nsecsElapsed() / 1e6, ProcessCpuMs() - FDrawCpuStart, FDrawCost, FFetchGap);
+}
+
+double TfrmMain::ProcessCpuMs() { return 1000.0 * static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+
+void TfrmMain::ShowRunProgress() {
+    auto span = MyProgressBar1->MaxValue() - MyProgressBar1->MinValue();
+    MyProgressBar1->SetProgress(static_cast<std::int64_t>(static_cast<double>(span) * FProgress));
+    MyProgressBar1->SetText(Text("SimulationRunning") + " ($p%)...");
+}
+
+void TfrmMain::RedrawRun() {
+    FSinceDraw.start();
+    FDrawCpuStart = ProcessCpuMs();
+    // The gauge with the plot: the window is composed once for both.
+    if (FRunHeld) ShowRunProgress();
+    DrawExecute();
+    FDrawCost = ProcessCpuMs() - FDrawCpuStart;
+    FDrawPending = false;
+}
+
 void TfrmMain::Timer1Timer() {
     Timer1->stop();
     if (FProgress >= 1) {
@@ -155,22 +202,35 @@ void TfrmMain::Timer1Timer() {
         if (!FetchNodeValues()) return;
         FOpticsIntPar[1] = 0;
         FProgress = 0;
-        DrawExecute();
+        // The gauge first: the redraw shows it with the plot.
         MyProgressBar1->SetProgress(0);
         MyProgressBar1->SetTextForeColor(kGaugeRed);
         MyProgressBar1->SetText(Text("StartSimulation"));
         ValList->setEnabled(true);
+        RedrawRun();
         return;
     }
     if (!StepLibraryRun()) return;
-    auto span = MyProgressBar1->MaxValue() - MyProgressBar1->MinValue();
-    MyProgressBar1->SetProgress(static_cast<std::int64_t>(static_cast<double>(span) * FProgress));
-    MyProgressBar1->SetText(Text("SimulationRunning") + " ($p%)...");
     if (FStepCount % FDrawInterval == 0) {
         if (!FetchNodeValues()) return;
+        FFetchGap = FSinceFetch.isValid() ? FSinceFetch.nsecsElapsed() / 1e6 : 0;
+        FSinceFetch.start();
         if (FStepCount == 0) TakeFirstFetchRanges();
-        DrawExecute();
-        if (!FRunHeld) return;  // the photograph stopped
+        if (FStepCount == 0 || FStepMode) {
+            RedrawRun();
+            if (!FRunHeld) return;  // the photograph stopped
+        } else {
+            // The plot takes the new counts and arrays at once, so that
+            // whatever paints it meanwhile shows one state. A redraw that is
+            // due follows as an event of its own: a click that came during
+            // the step is answered before it.
+            FDrawPending = true;
+            if (!FPhotoMode) DrawExecute(false);
+            if (RedrawDue())
+                QTimer::singleShot(0, this, [this] {
+                    if (FRunHeld && FDrawPending) platform::CallHandler([this] { RedrawRun(); });
+                });
+        }
     }
     ++FStepCount;
     if (!FStepMode) Timer1->start();

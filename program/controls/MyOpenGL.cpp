@@ -391,6 +391,8 @@ void TMyOpenGL::ResetView() {
 
 void TMyOpenGL::RestoreToInit() {
     ResetView();
+    // Objects moved by a drag go back to where they were placed.
+    for (TGLObject* obj = FirstObject; obj; obj = obj->Next) obj->BackToOriginalXY();
     DrawGlobalAxisOn = true;
     WorldX0 = InitX0;
     WorldX1 = InitX1;
@@ -789,12 +791,31 @@ void TMyOpenGL::UpdateAxisGeometry() {
     AxisHead = 0.1 * AxisLengthX;
 }
 
+int TMyOpenGL::TextPixels(const QString& text) const {
+    QFont sharp(font());
+    sharp.setStyleStrategy(QFont::NoAntialias);
+    QFontMetrics fm(sharp);
+    int pen = 0, reach = 0;
+    for (QChar c : text) {
+        reach = std::max(reach, pen + fm.boundingRect(c).right() + 1);
+        pen += fm.horizontalAdvance(c);
+    }
+    return std::max(pen, reach);
+}
+
 void TMyOpenGL::UpdateLegendGeometry() {
     double W = ViewXMax - ViewXMin, H = ViewYMax - ViewYMin;
     LegendX = ViewXMax - 0.1 * W;
     LegendWidth = 0.05 * std::min(W, WorldX1 - WorldX0);
     LegendHeight = 0.5 * std::min(H, WorldY1 - WorldY0);
     LegendY = ViewYMin + (H - LegendHeight) / 2;
+    // The labels start at the bar's right edge; with a margin of 2 pixels
+    // they end inside the view, the bar moved left for them when it must.
+    const double pixels = std::max(1.0, width() * DevicePixelRatio());
+    int label = 0;
+    for (double v : {LegendMin, LegendMid, LegendMax}) label = std::max(label, TextPixels(LegendLabel(v)));
+    const double needed = (label + 2) * W / pixels;
+    LegendX = std::max(std::min(LegendX, ViewXMax - needed - 0.8 * LegendWidth), ViewXMin);
 }
 
 void TMyOpenGL::getLegendColor(float v, float maximum, float minimum, float mid, float rgb[3]) {
@@ -998,9 +1019,15 @@ void TMyOpenGL::DrawLegend() {
     glVertex2d(x0, yTop);
     glEnd();
     glColor3f(0, 0, 0);
-    DrawGLText(LegendLabel(LegendMid), x1, yMid);
-    DrawGLText(LegendLabel(LegendMax), x1, yTop);
-    DrawGLText(LegendLabel(LegendMin), x1, LegendY);
+    // The labels' ink above and below their base lines stays inside the
+    // view too (a view a few lines high).
+    QFontMetrics fm(font());
+    const double pixel = (ViewYMax - ViewYMin) / std::max(1.0, height() * DevicePixelRatio());
+    const double lowest = ViewYMin + (fm.descent() + 1) * pixel, highest = ViewYMax - (fm.ascent() + 1) * pixel;
+    auto inside = [&](double y) { return lowest <= highest ? std::clamp(y, lowest, highest) : y; };
+    DrawGLText(LegendLabel(LegendMid), x1, inside(yMid));
+    DrawGLText(LegendLabel(LegendMax), x1, inside(yTop));
+    DrawGLText(LegendLabel(LegendMin), x1, inside(LegendY));
 }
 
 }  // namespace vorlantic

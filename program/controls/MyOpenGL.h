@@ -69,6 +69,8 @@ public:
     // --- view operations
     // Initial view box and world window := (x0, x1, y0, y1), Depth := z1.
     void SetView(float x0, float x1, float y0, float y1, float z0, float z1);
+    // The initial view box, the view transform and the mode back, every
+    // object at its original place; the schematic off.
     void RestoreToInit();
     // A flow plot at (x, y) less the view translation, coloured red, made the
     // current object and appended to the list (w, h and color are unused).
@@ -129,7 +131,12 @@ public:
     TDraftBox DraftBox(double angleDeg) const;
     TCylinderBox CylinderBox() const;
     void UpdateAxisGeometry();
+    // The bar as the legend's rules place it, moved left as far as its
+    // labels need to stay whole inside the view.
     void UpdateLegendGeometry();
+    // Width in pixels of a text in the view's bitmap font: the pen's
+    // advances, or as far as a character's ink reaches beyond them.
+    int TextPixels(const QString& text) const;
     // red, green, blue of v on the plot's colour map, in single precision.
     static void getLegendColor(float v, float maximum, float minimum, float mid, float rgb[3]);
     // "%.2e" when the integer part exceeds 10000 in magnitude, else "%.2f".

@@ -90,7 +90,7 @@ std::int64_t TMyProgressBar::Clamped(std::int64_t value) const {
 
 void TMyProgressBar::SetProgress(std::int64_t value) {
     FProgress = Clamped(value);
-    update();
+    UpdateShown();
 }
 
 void TMyProgressBar::SetStepValue(std::int64_t value) { FStep = value; }
@@ -106,27 +106,24 @@ void TMyProgressBar::StepIt() { StepBy(FStep); }
 
 void TMyProgressBar::StepBy(std::int64_t delta) {
     FProgress = Clamped(Advanced(delta));
-    update();
+    UpdateShown();
 }
 
 void TMyProgressBar::SetText(const QString& value) {
     FText = value;
-    update();
+    UpdateShown();
 }
 
-void TMyProgressBar::SetSingleBorderColor(const QColor& value) {
-    FSingleBorderColor = value;
-    update();
-}
+void TMyProgressBar::SetSingleBorderColor(const QColor& value) { StoreChanged(FSingleBorderColor, value); }
 
-void TMyProgressBar::SetInnerBorderSize(std::int64_t value) {
-    FInnerBorderSize = value;
-    update();
-}
+void TMyProgressBar::SetInnerBorderSize(std::int64_t value) { StoreChanged(FInnerBorderSize, value); }
 
-void TMyProgressBar::SetTextAlign(Qt::Alignment value) {
-    FAlignText = value;
-    update();
+void TMyProgressBar::SetTextAlign(Qt::Alignment value) { StoreChanged(FAlignText, value); }
+
+void TMyProgressBar::UpdateShown() {
+    CalculatePercentDone();
+    CalculatePixelWidth();
+    if (FDoneWidth != FPaintedWidth || PercentText() != FPaintedText) update();
 }
 
 // ------------------------------------------------------------ arithmetic
@@ -247,6 +244,8 @@ QImage TMyProgressBar::RenderGauge() {
     int done = static_cast<int>(FDoneWidth);
     FDoneRect = platform::TRect{0, 0, done, h};
     FRestRect = platform::TRect{done, 0, w, h};
+    FPaintedWidth = FDoneWidth;
+    FPaintedText = PercentText();
     QImage bitmap(std::max(w, 1), std::max(h, 1), QImage::Format_RGB32);
     bitmap.fill(FBarBackColor);
     {

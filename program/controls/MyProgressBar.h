@@ -101,6 +101,9 @@ private:
         field = value;
         update();
     }
+    // Repaints when the progress or the template now give another filled
+    // width or text than the gauge last painted.
+    void UpdateShown();
     std::int64_t Clamped(std::int64_t value) const;
     std::int64_t Advanced(std::int64_t delta) const;
     void PaintBar(QPainter& canvas);
@@ -120,6 +123,9 @@ private:
     QString FText = "$p%";
     QColor FSingleBorderColor;
     Qt::Alignment FAlignText = Qt::AlignHCenter;
+    // The filled width and the text of the last paint.
+    std::int64_t FPaintedWidth = -1;
+    QString FPaintedText;
 };
 
 }  // namespace vorlantic

@@ -9,6 +9,9 @@
 
 namespace vorlantic {
 
+// A series' lines are drawn straight from its storage as vertex pairs.
+static_assert(sizeof(TLine) == 4 * sizeof(double));
+
 // ---------------------------------------------------------------- TGLObject
 
 void TGLObject::GetCenterCoords(float* xy) {
@@ -68,8 +71,13 @@ void TGLObject::SetColor(int color) {
 }
 
 void TGLObject::SetOriginalXY(float x, float y) {
-    TransX = x;
-    TransY = y;
+    TransX = OriginalX = x;
+    TransY = OriginalY = y;
+}
+
+void TGLObject::BackToOriginalXY() {
+    TransX = OriginalX;
+    TransY = OriginalY;
 }
 
 void TGLObject::GetCenterXY(float& x, float& y) const {
@@ -175,6 +183,51 @@ void grownQuad(const double* X, const double* Y, const int n[4], double grow, co
     vertex(n[2], X[n[2]] - d02x, Y[n[2]] - d02y);
     vertex(n[3], X[n[3]] - d13x, Y[n[3]] - d13y);
 }
+
+// Pixels per world unit of the drawing under way (model-view, projection and
+// viewport): the longer of the images of a unit step in x and in y.
+double PixelsPerUnit() {
+    double mv[16], pr[16];
+    GLint vp[4];
+    glGetDoublev(GL_MODELVIEW_MATRIX, mv);
+    glGetDoublev(GL_PROJECTION_MATRIX, pr);
+    glGetIntegerv(GL_VIEWPORT, vp);
+    // Rows 0 and 1, columns 0 and 1 of pr mv (both column-major).
+    auto m = [&](int row, int col) {
+        double sum = 0;
+        for (int k = 0; k < 4; ++k) sum += pr[row + 4 * k] * mv[k + 4 * col];
+        return sum;
+    };
+    const double hw = 0.5 * vp[2], hh = 0.5 * vp[3];
+    return std::max(std::hypot(m(0, 0) * hw, m(1, 0) * hh), std::hypot(m(0, 1) * hw, m(1, 1) * hh));
+}
+
+// Line smoothing for one layer, and the state before it back afterwards.
+// Smoothing is on while the layer's lines cover at most an eighth of the
+// view's pixels: sparse lines show their steps. Denser lines merge into a
+// texture where smoothing only blurs, and there it costs the most.
+class LayerSmoothing {
+public:
+    explicit LayerSmoothing(double linePixels) : was_(glIsEnabled(GL_LINE_SMOOTH)) {
+        GLint vp[4];
+        glGetIntegerv(GL_VIEWPORT, vp);
+        if (linePixels <= 0.125 * static_cast<double>(vp[2]) * vp[3])
+            glEnable(GL_LINE_SMOOTH);
+        else
+            glDisable(GL_LINE_SMOOTH);
+    }
+    ~LayerSmoothing() {
+        if (was_)
+            glEnable(GL_LINE_SMOOTH);
+        else
+            glDisable(GL_LINE_SMOOTH);
+    }
+    LayerSmoothing(const LayerSmoothing&) = delete;
+    LayerSmoothing& operator=(const LayerSmoothing&) = delete;
+
+private:
+    bool was_;
+};
 
 }  // namespace
 
@@ -291,7 +344,14 @@ void TGLQuadrilaterals::Draw(unsigned mode) {
         if (ShowContour) DrawContour(Values);
         if (ShowGrid) DrawGrid();
         if (ShowVector) DrawVector();
-        if (ShowContourLines) DrawContourLines(Values);
+        // A selection pass hits the lines of the last drawing: its projection
+        // is the pick region's, and the lines are those on the screen.
+        if (ShowContourLines) {
+            if (mode == kSelectMode)
+                DrawContourSeries();
+            else
+                DrawContourLines(Values);
+        }
     }
     if (PhotoMode && ImageGridX && ImageGridY && Intensity && Image) {
         DrawGrayScale();
@@ -300,61 +360,136 @@ void TGLQuadrilaterals::Draw(unsigned mode) {
     EndDraw(mode);
 }
 
+void TGLQuadrilaterals::CollectNodePoints(const double* x, const double* y, int count) {
+    nodeXY_.resize(2 * static_cast<std::size_t>(std::max(count, 0)));
+    for (int n = 0; n < count; ++n) {
+        nodeXY_[2 * n] = static_cast<float>(x[n] + OffsetX);
+        nodeXY_[2 * n + 1] = static_cast<float>(y[n] + OffsetY);
+    }
+}
+
 void TGLQuadrilaterals::DrawContour(const double* values) {
-    if (!values || !NodeX || !NodeY || !CellNodes) return;
+    if (!values || !NodeX || !NodeY || !CellNodes || CellCount <= 0) return;
     double kUp, kDown, rgb[3];
     ColorScales(kUp, kDown);
     // 1 % along both diagonals, the factor in single precision.
     const double grow = 0.01f;
+    const std::size_t corners = 4 * static_cast<std::size_t>(CellCount);
+    quadXY_.resize(2 * corners);
+    quadRGB_.resize(3 * corners);
+    float* xy = quadXY_.data();
+    float* colour = quadRGB_.data();
     auto vertex = [&](int n, double x, double y) {
         getColor(values[n], kUp, kDown, rgb);
-        glColor3dv(rgb);
-        glVertex2d(x + OffsetX, y + OffsetY);
+        *colour++ = static_cast<float>(rgb[0]);
+        *colour++ = static_cast<float>(rgb[1]);
+        *colour++ = static_cast<float>(rgb[2]);
+        *xy++ = static_cast<float>(x + OffsetX);
+        *xy++ = static_cast<float>(y + OffsetY);
     };
-    glBegin(GL_QUADS);
     for (int c = 0; c < CellCount; ++c) {
         const int n[4] = {CellNode(c, 0), CellNode(c, 1), CellNode(c, 2), CellNode(c, 3)};
         grownQuad(NodeX, NodeY, n, grow, vertex);
     }
-    glEnd();
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glVertexPointer(2, GL_FLOAT, 0, quadXY_.data());
+    glColorPointer(3, GL_FLOAT, 0, quadRGB_.data());
+    glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(corners));
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+}
+
+int TGLQuadrilaterals::CollectGridEdges() {
+    const int nodes = NodeCount;
+    auto valid = [nodes](int n) { return n >= 0 && n < nodes; };
+    // The edges a -> b leaving each node, grouped by a (counting sort):
+    // edgeStart_[a] .. edgeStart_[a + 1] - 1 in edgeTarget_.
+    edgeStart_.assign(static_cast<std::size_t>(nodes) + 1, 0);
+    for (int c = 0; c < CellCount; ++c)
+        for (int k = 0; k < 4; ++k) {
+            const int a = CellNode(c, k), b = CellNode(c, (k + 1) % 4);
+            if (valid(a) && valid(b) && a != b) ++edgeStart_[a];
+        }
+    for (int a = 1; a < nodes; ++a) edgeStart_[a] += edgeStart_[a - 1];
+    const int total = nodes > 0 ? edgeStart_[nodes - 1] : 0;
+    edgeStart_[nodes] = total;
+    edgeTarget_.resize(static_cast<std::size_t>(total));
+    for (int c = 0; c < CellCount; ++c)
+        for (int k = 0; k < 4; ++k) {
+            const int a = CellNode(c, k), b = CellNode(c, (k + 1) % 4);
+            if (valid(a) && valid(b) && a != b) edgeTarget_[--edgeStart_[a]] = b;
+        }
+    auto runs = [this](int from, int to) {
+        for (int i = edgeStart_[from]; i < edgeStart_[from + 1]; ++i)
+            if (edgeTarget_[i] == to) return true;
+        return false;
+    };
+    edgeIndex_.clear();
+    for (int a = 0; a < nodes; ++a)
+        for (int i = edgeStart_[a]; i < edgeStart_[a + 1]; ++i) {
+            const int b = edgeTarget_[i];
+            if (a < b || !runs(b, a)) {
+                edgeIndex_.push_back(static_cast<unsigned>(a));
+                edgeIndex_.push_back(static_cast<unsigned>(b));
+            }
+        }
+    return static_cast<int>(edgeIndex_.size() / 2);
 }
 
 void TGLQuadrilaterals::DrawGrid() {
     if (!NodeX || !NodeY || !CellNodes) return;
-    glColor3f(0, 0, 0);
-    // The closed loop of each cell as its four edges.
-    glBegin(GL_LINES);
-    for (int c = 0; c < CellCount; ++c) {
-        int n[4] = {CellNode(c, 0), CellNode(c, 1), CellNode(c, 2), CellNode(c, 3)};
-        for (int k = 0; k < 4; ++k) {
-            int a = n[k], b = n[(k + 1) % 4];
-            glVertex2d(NodeX[a] + OffsetX, NodeY[a] + OffsetY);
-            glVertex2d(NodeX[b] + OffsetX, NodeY[b] + OffsetY);
-        }
+    const int edges = CollectGridEdges();
+    if (edges == 0) return;
+    CollectNodePoints(NodeX, NodeY, NodeCount);
+    double length = 0;
+    for (int i = 0; i < edges; ++i) {
+        const float* a = &nodeXY_[2 * edgeIndex_[2 * i]];
+        const float* b = &nodeXY_[2 * edgeIndex_[2 * i + 1]];
+        length += std::hypot(static_cast<double>(b[0] - a[0]), static_cast<double>(b[1] - a[1]));
     }
-    glEnd();
+    LayerSmoothing smoothing(length * PixelsPerUnit());
+    glColor3f(0, 0, 0);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(2, GL_FLOAT, 0, nodeXY_.data());
+    glDrawElements(GL_LINES, 2 * edges, GL_UNSIGNED_INT, edgeIndex_.data());
+    glDisableClientState(GL_VERTEX_ARRAY);
 }
 
 void TGLQuadrilaterals::DrawVector() {
     if (!NodeX || !NodeY || !NodeU || !NodeV || !CellNodes) return;
-    glColor3f(0, 1, 0);
+    // One arrow at each corner node, however many cells share it.
+    nodeSeen_.assign(static_cast<std::size_t>(std::max(NodeCount, 0)), 0);
+    arrowXY_.clear();
+    double length = 0;
     auto line = [this](double x0, double y0, double x1, double y1) {
-        glVertex2d(x0 + OffsetX, y0 + OffsetY);
-        glVertex2d(x1 + OffsetX, y1 + OffsetY);
+        arrowXY_.push_back(static_cast<float>(x0 + OffsetX));
+        arrowXY_.push_back(static_cast<float>(y0 + OffsetY));
+        arrowXY_.push_back(static_cast<float>(x1 + OffsetX));
+        arrowXY_.push_back(static_cast<float>(y1 + OffsetY));
     };
-    glBegin(GL_LINES);
     for (int c = 0; c < CellCount; ++c) {
         for (int k = 0; k < 4; ++k) {
-            int n = CellNode(c, k);
+            const int n = CellNode(c, k);
+            if (n < 0 || n >= NodeCount || nodeSeen_[n]) continue;
+            nodeSeen_[n] = 1;
             // Shaft (a, b) = VectorScale (u, v); head strokes to 0.8 (a, b) +- 0.3 (b, -a).
             double x = NodeX[n], y = NodeY[n];
             double a = NodeU[n] * VectorScale, b = NodeV[n] * VectorScale;
             line(x, y, x + a, y + b);
             line(x + a, y + b, x + 0.8 * a + 0.3 * b, y + 0.8 * b - 0.3 * a);
             line(x + a, y + b, x + 0.8 * a - 0.3 * b, y + 0.8 * b + 0.3 * a);
+            // The shaft and two strokes of sqrt(0.13) of its length.
+            length += 1.72 * std::hypot(a, b);
         }
     }
-    glEnd();
+    if (arrowXY_.empty()) return;
+    LayerSmoothing smoothing(length * PixelsPerUnit());
+    glColor3f(0, 1, 0);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(2, GL_FLOAT, 0, arrowXY_.data());
+    glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(arrowXY_.size() / 2));
+    glDisableClientState(GL_VERTEX_ARRAY);
 }
 
 TLineCut TGLQuadrilaterals::LineCut(double xa, double ya, double fa, double xb, double yb, double fb,
@@ -392,11 +527,12 @@ void TGLQuadrilaterals::CandidateLevels(double fmin, double fmax, int& first, in
     while (last >= 0 && ContourSeries[last].Level > fmax) --last;
 }
 
-void TGLQuadrilaterals::CutTriangle(int a, int b, int c, const double* values, int firstLevel, int lastLevel) {
+void TGLQuadrilaterals::CutTriangle(int a, int b, int c, const double* values, int firstLevel, int lastLevel,
+                                    int stride) {
     double xa = NodeX[a], ya = NodeY[a], fa = values[a];
     double xb = NodeX[b], yb = NodeY[b], fb = values[b];
     double xc = NodeX[c], yc = NodeY[c], fc = values[c];
-    for (int j = firstLevel; j <= lastLevel; ++j) {
+    for (int j = firstLevel; j <= lastLevel; j += stride) {
         double level = ContourSeries[j].Level;
         TLineCut e1 = LineCut(xa, ya, fa, xb, yb, fb, level);
         TLineCut e2 = LineCut(xb, yb, fb, xc, yc, fc, level);
@@ -407,7 +543,7 @@ void TGLQuadrilaterals::CutTriangle(int a, int b, int c, const double* values, i
     }
 }
 
-void TGLQuadrilaterals::ComputeContourLines(const double* values) {
+void TGLQuadrilaterals::ComputeContourLines(const double* values, double pixelsPerUnit) {
     int n = ContourLevels();
     // The series keep their storage from one drawing to the next.
     ContourSeries.resize(n);
@@ -426,25 +562,48 @@ void TGLQuadrilaterals::ComputeContourLines(const double* values) {
             if (std::isnan(f0) || std::isnan(f1) || std::isnan(f2)) continue;
             int first, last;
             CandidateLevels(fmin, fmax, first, last);
-            if (first <= last) CutTriangle(t[0], t[1], t[2], values, first, last);
+            if (first > last) continue;
+            int stride = 1;
+            if (pixelsPerUnit > 0) {
+                const double dx = std::max({NodeX[t[0]], NodeX[t[1]], NodeX[t[2]]}) -
+                                  std::min({NodeX[t[0]], NodeX[t[1]], NodeX[t[2]]});
+                const double dy = std::max({NodeY[t[0]], NodeY[t[1]], NodeY[t[2]]}) -
+                                  std::min({NodeY[t[0]], NodeY[t[1]], NodeY[t[2]]});
+                const double pixels = std::max(1.0, std::ceil(std::max(dx, dy) * pixelsPerUnit));
+                const double needed = (last - first + 1) / pixels;
+                while (stride < needed && stride < n) stride *= 2;
+            }
+            const int from = (first + stride - 1) / stride * stride;
+            if (from <= last) CutTriangle(t[0], t[1], t[2], values, from, last, stride);
         }
     }
 }
 
 void TGLQuadrilaterals::DrawContourLines(const double* values) {
+    ComputeContourLines(values, PixelsPerUnit());
+    DrawContourSeries();
+}
+
+void TGLQuadrilaterals::DrawContourSeries() {
     double kUp, kDown, rgb[3];
     ColorScales(kUp, kDown);
-    ComputeContourLines(values);
+    double length = 0;
+    for (const TContourSerie& serie : ContourSeries)
+        for (const TLine& l : serie.Lines) length += std::hypot(l.X2 - l.X1, l.Y2 - l.Y1);
+    LayerSmoothing smoothing(length * PixelsPerUnit());
+    glPushMatrix();
+    glTranslated(OffsetX, OffsetY, 0);
+    glEnableClientState(GL_VERTEX_ARRAY);
     for (const TContourSerie& serie : ContourSeries) {
+        if (serie.Lines.empty()) continue;
         getColor(serie.Level, kUp, kDown, rgb);
         glColor3dv(rgb);
-        glBegin(GL_LINES);
-        for (const TLine& l : serie.Lines) {
-            glVertex2d(l.X1 + OffsetX, l.Y1 + OffsetY);
-            glVertex2d(l.X2 + OffsetX, l.Y2 + OffsetY);
-        }
-        glEnd();
+        // X1, Y1, X2, Y2 of each line: two vertices of two doubles.
+        glVertexPointer(2, GL_DOUBLE, 0, serie.Lines.data());
+        glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(2 * serie.Lines.size()));
     }
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glPopMatrix();
 }
 
 void TGLQuadrilaterals::DrawGrayScale() {

@@ -52,7 +52,10 @@ public:
 
     // From a colour word 0x00BBGGRR.
     void SetColor(int color);
+    // The translation, kept as the original one that BackToOriginalXY
+    // returns to.
     void SetOriginalXY(float x, float y);
+    void BackToOriginalXY();
     void GetCenterXY(float& x, float& y) const;
     // Adds to the rotation; a sum above 360 loses one turn.
     void SetRotationAlongAxisZ(float degrees);
@@ -75,6 +78,7 @@ public:
     float ScaleX = 1, ScaleY = 1, ScaleZ = 1;
     bool Selected = false;
     float OffsetX = 0, OffsetY = 0;
+    float OriginalX = 0, OriginalY = 0;
 
 protected:
     // The colour, the z translation, the rotation and the scales into copy.
@@ -161,8 +165,19 @@ public:
     int ContourLevels() const { return std::clamp(ContourLineCount, 2, kMaxContourLevels); }
     // Rebuilds ContourSeries from values: equally spaced levels from
     // ValueMin to ValueMax, each cell cut as the triangles (0, 1, 2) and
-    // (0, 2, 3).
-    void ComputeContourLines(const double* values);
+    // (0, 2, 3). With pixelsPerUnit > 0 (the drawing's scale), a triangle
+    // that more levels cross than it is pixels wide is cut by every second,
+    // fourth, ... level only (the levels that are multiples of that stride,
+    // so that the lines a neighbour also draws go on across their common
+    // edge): lines closer than a pixel show as one band anyway.
+    void ComputeContourLines(const double* values, double pixelsPerUnit = 0);
+
+    // The grid's edges, each once: an edge two cells share (one runs it
+    // a -> b, the other b -> a) as a -> b with a < b; an edge of one cell
+    // (the boundary, the coarse side of a hanging node) as that cell runs
+    // it. Returns their count; GridEdges holds the node pairs (from 0).
+    int CollectGridEdges();
+    const std::vector<unsigned>& GridEdges() const { return edgeIndex_; }
 
     void DrawContour(const double* values);
     void DrawGrid();
@@ -200,13 +215,22 @@ public:
 private:
     // Array index (from 0) of node k of cell c.
     int CellNode(int c, int k) const;
-    void CutTriangle(int a, int b, int c, const double* values, int firstLevel, int lastLevel);
+    void CutTriangle(int a, int b, int c, const double* values, int firstLevel, int lastLevel, int stride);
+    // The segments of every level as lines, each in its level's colour.
+    void DrawContourSeries();
+    // x, y of the first count nodes (plus the offset) into nodeXY_.
+    void CollectNodePoints(const double* x, const double* y, int count);
     // The levels that may cut values in [fmin, fmax].
     void CandidateLevels(double fmin, double fmax, int& first, int& last) const;
 
     // Storage of a deep copy (CreateCopy); empty for the plot that borrows.
     std::vector<double> copyX_, copyY_, copyU_, copyV_, copyValues_;
     std::vector<int> copyCells_;
+    // Vertex arrays of the drawing, kept from one frame to the next.
+    std::vector<float> nodeXY_, quadXY_, quadRGB_, arrowXY_;
+    std::vector<unsigned> edgeIndex_;
+    std::vector<int> edgeStart_, edgeTarget_;
+    std::vector<unsigned char> nodeSeen_;
 };
 
 }  // namespace vorlantic

@@ -200,6 +200,36 @@ TEST_F(NodeValues, SplitCellGivesHangingNodesOnItsInnerEdges) {
     }
 }
 
+// Node numbers are found by the walks alone: what other passes left in the
+// work columns of the edges (active, split or free) changes none of them.
+TEST_F(NodeValues, NumbersDoNotDependOnWhatTheWorkColumnsHeld) {
+    block_grid(4, 4, 0, 0, 1);
+    split_cell(6);
+    split_cell(7);
+    split_cell(11);
+    number_nodes();
+    const int hang0 = nhang, nodes0 = nnode;
+    std::vector<int> ends;
+    for (int i = 1; i <= grid.nedge; ++i) {
+        const int e = list_edg(i);
+        ends.push_back(e);
+        ends.push_back(iwork(e, 2));
+        ends.push_back(iwork(e, 3));
+    }
+    for (int e = 1; e <= MAX_EDG; ++e) {
+        iwork(e, 2) = 7;
+        iwork(e, 3) = -1;
+    }
+    number_nodes();
+    EXPECT_EQ(nhang, hang0);
+    EXPECT_EQ(nnode, nodes0);
+    for (std::size_t i = 0; i < ends.size(); i += 3) {
+        EXPECT_EQ(iwork(ends[i], 2), ends[i + 1]) << "edge " << ends[i];
+        EXPECT_EQ(iwork(ends[i], 3), ends[i + 2]) << "edge " << ends[i];
+    }
+    expect_edge_ends_numbered();
+}
+
 TEST_F(NodeValues, WalksListNeighbouringCellsInTurn) {
     block_grid(4, 4, 0, 0, 1);
     split_cell(6);

@@ -7,6 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QElapsedTimer>
+#include <QOpenGLWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -27,6 +32,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <time.h>
 #include <vector>
 
 #include "app/BenchShapes.h"
@@ -59,6 +65,42 @@ protected:
         bool stepped = WaitForSteps(1);
         w->Timer1->stop();
         return stepped && w->FNodeCount > 0;
+    }
+};
+
+// A scene object that takes its time to draw, 40 ms of processor time as a
+// fine grid on a slow rasteriser does, and notes when each drawing began and
+// the time between the window's last two fetches then.
+class SlowObject : public TGLObject {
+public:
+    SlowObject(const QElapsedTimer& clock, const double& fetchGap) : clock_(clock), fetchGap_(fetchGap) {}
+    void Draw(unsigned) override {
+        begun.push_back(clock_.elapsed());
+        fetchGaps.push_back(fetchGap_);
+        auto cpu = [] {
+            timespec t{};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+            return 1e3 * static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_nsec);
+        };
+        for (const double start = cpu(); cpu() - start < 40;) {
+        }
+    }
+    TGLObject* ConstructObject() override { return new SlowObject(clock_, fetchGap_); }
+    std::vector<qint64> begun;
+    std::vector<double> fetchGaps;
+
+private:
+    const QElapsedTimer& clock_;
+    const double& fetchGap_;
+};
+
+// Counts the paints of a control.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
     }
 };
 
@@ -575,6 +617,95 @@ TEST_F(MainWindow, WedgeRunsToItsEndThroughTheTimerAndIsPhotographed) {
     EXPECT_TRUE(shown.empty());
 }
 
+// Each change of a control composes the whole window again through OpenGL:
+// a run composes it for its redraws, and the gauge moves with them, not at
+// every step.
+TEST_F(MainWindow, ARunComposesTheWindowOnlyForItsRedraws) {
+    int frames = 0;
+    QObject::connect(w->MyOpenGL1, &QOpenGLWidget::frameSwapped, [&] { ++frames; });
+    PaintCounter gauge;
+    w->MyProgressBar1->installEventFilter(&gauge);
+    w->TrackBar1->setValue(0);
+    w->tbRun1Click();
+    ASSERT_TRUE(WaitWhileRunning());
+    const int steps = w->FStepCount;
+    ASSERT_GT(steps, 100);
+    // The start, a redraw at most at every tenth step, the end.
+    EXPECT_LE(frames, 2 + steps / 10 + 1);
+    EXPECT_LE(gauge.paints, frames);
+    // The last redraw shows the last fetch.
+    EXPECT_EQ(w->FPlot->NodeCount, w->FNodeCount);
+    EXPECT_EQ(w->FPlot->CellCount, w->FCellCount);
+    EXPECT_FALSE(w->FDrawPending);
+    EXPECT_TRUE(shown.empty());
+}
+
+// Redraws that take long are spaced so that they take a share of the
+// window's time, but the plot is still redrawn at least four times a
+// second; Pause shows the last node values and step.
+TEST_F(MainWindow, SlowRedrawsAreSpacedButComeFourTimesASecond) {
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<int> redrawnAt;  // the step count of each composition
+    QObject::connect(w->MyOpenGL1, &QOpenGLWidget::frameSwapped, [&] { redrawnAt.push_back(w->FStepCount); });
+    w->TrackBar1->setValue(5);  // a run of some seconds
+    w->tbRun1Click();
+    ASSERT_TRUE(WaitForSteps(1));
+    auto* slow = new SlowObject(clock, w->FFetchGap);
+    w->FPlot->AddObject(slow);
+    const std::size_t frames0 = redrawnAt.size();
+    QTest::qWait(1500);
+    ASSERT_TRUE(w->Timer1->isActive()) << "the run ended early, after " << w->FStepCount << " steps";
+    // Node values are fetched at every tenth step; the plot is redrawn at
+    // far fewer of those fetches, unless the machine is so loaded that
+    // fetches come less than five times a second.
+    ASSERT_GE(slow->begun.size(), 4u);
+    ASSERT_GT(redrawnAt.size(), frames0 + 3);
+    std::vector<double> gaps = slow->fetchGaps;
+    std::sort(gaps.begin(), gaps.end());
+    if (gaps[gaps.size() / 2] < 50) {
+        int skipping = 0;
+        for (std::size_t k = frames0 + 1; k < redrawnAt.size(); ++k) skipping += redrawnAt[k] - redrawnAt[k - 1] > 20;
+        EXPECT_GE(skipping * 2, int(redrawnAt.size() - frames0 - 1));
+    }
+    // Each redraw begins at most a quarter second after the last, give or
+    // take the time between two fetches (however slow a loaded machine
+    // makes them).
+    for (std::size_t k = 1; k < slow->begun.size(); ++k)
+        EXPECT_LE(slow->begun[k] - slow->begun[k - 1], 270 + 2 * std::max(slow->fetchGaps[k - 1], slow->fetchGaps[k]))
+            << k;
+
+    // Pause: the node values fetched since the last redraw are drawn, with
+    // the gauge at the step reached.
+    w->tbPauseClick();
+    EXPECT_FALSE(w->Timer1->isActive());
+    EXPECT_FALSE(w->FDrawPending);
+    EXPECT_EQ(w->MyProgressBar1->Progress(), std::int64_t(100 * w->FProgress));
+    w->FPlot->Next = nullptr;
+    delete slow;
+    w->StopComputationClick();
+    ASSERT_TRUE(WaitWhileRunning());
+    EXPECT_TRUE(shown.empty());
+}
+
+TEST(RunRedraws, DueAtAShareOfTheTimeOrAfterAQuarterSecond) {
+    struct Case {
+        double since, sinceCpu, cost, gap;
+        bool due;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0, true},  // free redraws: at every fetch
+        // A fifth of the processor time, whatever else ran meanwhile.
+        {20, 0, 10, 5, false}, {80, 49, 10, 5, false}, {50, 50, 10, 5, true}, {120, 50, 10, 5, true},
+        // Long redraws wait, but not past a quarter second.
+        {100, 100, 100, 20, false}, {229, 229, 100, 20, false}, {230, 230, 100, 20, true},
+        {200, 200, 300, 0, false}, {250, 10, 300, 0, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TfrmMain::RedrawDue(c.since, c.sinceCpu, c.cost, c.gap), c.due)
+            << c.since << " " << c.sinceCpu << " " << c.cost << " " << c.gap;
+}
+
 TEST_F(MainWindow, PauseStepAndStop) {
     // Nothing to pause or stop before the first run.
     w->tbPauseClick();
@@ -735,6 +866,113 @@ TEST_F(MainWindow, ContourLineCountsBeyondThePlotAreRefusedAndAFailingPaintDraws
     w->MyOpenGL1->repaint();
     QTest::qWait(30);
     EXPECT_EQ(shown.size(), 2u);
+}
+
+// The legend's labels, long ones included, are whole inside the plot at
+// every window size, on the screen and in the copied picture: their ink is
+// as wide as the text and ends before the plot's right edge.
+TEST_F(MainWindow, LegendLabelsStayWholeInsideThePlotAtAnyWindowSize) {
+    ASSERT_TRUE(TakeOneStep());
+    w->chkMesh->click();  // no grid lines among the labels
+    // Densities of -16000 to -12000: labels like "-1.23e+04".
+    for (int n = 0; n < w->FNodeCount; ++n) w->FNodeR[n] *= -10000;
+    w->FMidValue[0] = -14000;
+    TMyOpenGL& v = *w->MyOpenGL1;
+    for (QSize size : {QSize(894, 650), QSize(600, 420), QSize(1280, 960), QSize(300, 240)}) {
+        SCOPED_TRACE(std::to_string(size.width()) + " x " + std::to_string(size.height()));
+        w->resize(size);
+        QTest::qWait(30);
+        w->DrawExecute();
+        ASSERT_TRUE(v.LegendOn);
+        QImage image = frame(v);
+        v.CopyPicture(v.rect());
+        QImage copied = QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(copied.size(), image.size());
+        const int x1 = pixelOf(v, v.LegendX + 0.8 * v.LegendWidth, 0).x();
+        const QFontMetrics fm(v.font());
+        struct Label {
+            double value, y;
+        };
+        const Label labels[] = {{v.LegendMin, v.LegendY},
+                                {v.LegendMid, v.LegendY + v.LegendHeight / 2},
+                                {v.LegendMax, v.LegendY + v.LegendHeight}};
+        for (const QImage& picture : {image, copied}) {
+            for (const Label& l : labels) {
+                const QString text = TMyOpenGL::LegendLabel(l.value);
+                const int base = std::clamp(pixelOf(v, 0, l.y).y(), 0, picture.height() - 1);
+                int left = picture.width(), right = -1;
+                for (int y = std::max(base - fm.ascent() - 1, 0); y <= std::min(base + fm.descent() + 1, picture.height() - 1); ++y)
+                    for (int x = std::max(x1 - 2, 0); x < picture.width(); ++x) {
+                        const QColor c = picture.pixelColor(x, y);
+                        if (std::max({c.red(), c.green(), c.blue()}) < 60) {
+                            left = std::min(left, x);
+                            right = std::max(right, x);
+                        }
+                    }
+                ASSERT_GE(right, 0) << text.toStdString() << ": no ink";
+                EXPECT_LT(right, picture.width() - 1) << text.toStdString();
+                EXPECT_GE(right - left + 1, v.TextPixels(text) - 3) << text.toStdString();
+            }
+        }
+        EXPECT_EQ(TMyOpenGL::LegendLabel(v.LegendMax).size(), 9) << v.LegendMax;
+    }
+    EXPECT_TRUE(shown.empty());
+}
+
+// Zoom out stops at a tenth of the size, the plot still there and upright;
+// Restore undoes the zoom, the pans and a plot dragged with the mouse (a
+// right click picks it, a left drag moves it).
+TEST_F(MainWindow, ZoomKeepsThePlotAndRestoreUndoesEveryMove) {
+    ASSERT_TRUE(TakeOneStep());
+    TMyOpenGL& v = *w->MyOpenGL1;
+    const QImage fitted = frame(v);
+    const float home = w->FPlot->TransX;
+    const QColor back = v.GetBackColor();
+    auto painted = [&](const QImage& image) {
+        int n = 0;
+        for (int y = 0; y < image.height(); y += 2)
+            for (int x = 0; x < image.width(); x += 2) n += distance(image.pixelColor(x, y), back) > 8;
+        return n;
+    };
+    for (int i = 0; i < 30; ++i) w->tbZoomOut->click();
+    EXPECT_FLOAT_EQ(v.ViewScaleX, 0.1f);
+    EXPECT_FLOAT_EQ(v.ViewScaleY, 0.1f);
+    const int small = painted(frame(v));
+    EXPECT_GT(small, 50);
+    EXPECT_LT(small, painted(fitted) / 10);
+    for (int i = 0; i < 200; ++i) w->tbZoomIn->click();
+    EXPECT_FLOAT_EQ(v.ViewScaleX, 10);
+
+    w->tbRestore->click();
+    w->tbLeft->click();
+    w->tbUp->click();
+    EXPECT_NE(v.ViewTransX, 0);
+    const QPoint centre(v.width() / 2, v.height() / 2);
+    QTest::mouseClick(&v, Qt::RightButton, Qt::NoModifier, centre);
+    ASSERT_EQ(v.DrawMode, dmMove);
+    ASSERT_EQ(v.CurrentObject, w->FPlot);
+    QTest::mousePress(&v, Qt::LeftButton, Qt::NoModifier, centre);
+    QMouseEvent drag(QEvent::MouseMove, QPointF(centre + QPoint(60, 30)), QPointF(v.mapToGlobal(centre + QPoint(60, 30))),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&v, &drag);
+    QTest::mouseRelease(&v, Qt::LeftButton, Qt::NoModifier, centre + QPoint(60, 30));
+    EXPECT_GT(w->FPlot->TransX, home);
+
+    w->tbRestore->click();
+    EXPECT_EQ(w->FPlot->TransX, home);
+    EXPECT_EQ(w->FPlot->TransY, 0);
+    EXPECT_EQ(v.ViewTransX, 0);
+    EXPECT_EQ(v.ViewTransY, 0);
+    EXPECT_EQ(v.ViewScaleX, 1);
+    EXPECT_EQ(v.DrawMode, dmZoom);
+    // The picture of the fit again (the global axis that Restore switches on
+    // aside, in the lower left corner).
+    const QImage restored = frame(v);
+    int differ = 0;
+    for (int y = 0; y < restored.height() * 3 / 4; ++y)
+        for (int x = 0; x < restored.width(); ++x) differ += distance(restored.pixelColor(x, y), fitted.pixelColor(x, y)) > 8;
+    EXPECT_EQ(differ, 0);
+    EXPECT_TRUE(shown.empty());
 }
 
 TEST_F(MainWindow, PhotographModeShowsTheWholePicture) {
@@ -998,18 +1236,19 @@ TEST_F(MainWindow, PlotControlsBeforeAnyRun) {
     EXPECT_EQ(w->MyOpenGL1->LegendOn, legend);
     EXPECT_TRUE(w->FShowLegend);
 
-    // Pan before any fit moves by 0; zooming out ten times reaches 0 and
-    // then mirrors.
+    // Pan before any fit moves by 0; zooming out stops at a tenth of the
+    // size; Restore leaves the schematic shown.
     w->tbLeftClick();
     w->tbUpClick();
     EXPECT_EQ(w->MyOpenGL1->ViewTransX, 0);
     EXPECT_EQ(w->MyOpenGL1->ViewTransY, 0);
-    for (int i = 0; i < 10; ++i) w->tbZoomOutClick();
-    EXPECT_NEAR(w->MyOpenGL1->ViewScaleX, 0, 1e-6);
-    w->tbZoomOutClick();
-    EXPECT_LT(w->MyOpenGL1->ViewScaleY, 0);
+    for (int i = 0; i < 20; ++i) w->tbZoomOutClick();
+    EXPECT_FLOAT_EQ(w->MyOpenGL1->ViewScaleX, 0.1f);
+    EXPECT_FLOAT_EQ(w->MyOpenGL1->ViewScaleY, 0.1f);
     w->tbRestoreClick();
     EXPECT_EQ(w->MyOpenGL1->ViewScaleX, 1);
+    EXPECT_TRUE(w->MyOpenGL1->DraftOn);
+    EXPECT_EQ(w->MyOpenGL1->DraftType, 0);
     EXPECT_TRUE(shown.empty());
 }
 

@@ -1,15 +1,17 @@
 // Stops of the library while the window runs it, through the real window:
 // the library's own message in a message box, the run ended, the window
 // usable, and the next Start sets up a run that computes. Then the labels of
-// a run: a case button or a committed parameter edit during a run ends it
-// unless it leaves the run's case and values as they are, and the plot
-// shows node values only under the labels they were computed with.
+// a run: a case button during a run ends it unless it leaves the run's case
+// and values as they are; a parameter edit during a run waits for the next
+// Start; the plot shows node values only under the labels they were
+// computed with; and Step after a run's end sets up a new run.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QOpenGLWidget>
 #include <QTimer>
 #include <QToolButton>
 
@@ -250,23 +252,81 @@ TEST_F(RunStops, ACaseButtonWithAnEditDuringARunEndsItFirst) {
     EXPECT_EQ(w->FPlot->NodeX, w->FNodeX.get());
 }
 
-// A committed edit of the running case's values ends the run as well, and
-// Step then sets up the new values.
-TEST_F(RunStops, ACommittedEditDuringARunEndsIt) {
+// An edit of the running case's values during a run, a corrected one
+// included, waits for the next Start: the run goes on with its values, its
+// plot and labels are redrawn as before, to its end; Start then runs the
+// new values.
+TEST_F(RunStops, AnEditDuringARunAppliesToTheNextStart) {
+    int frames = 0;
+    QObject::connect(w->MyOpenGL1, &QOpenGLWidget::frameSwapped, [&] { ++frames; });
     w->TrackBar1->setValue(0);
     w->tbRun1->click();
     ASSERT_TRUE(WaitForSteps(2));
+    const QString label = w->Label1->text(), title = w->windowTitle();
     ASSERT_TRUE(TypeIntoRow(2, "2.5"));
     w->chkMesh->click();  // commits the edit
-    EXPECT_FALSE(w->FRunHeld);
-    EXPECT_FALSE(w->Timer1->isActive());
-    EXPECT_TRUE(w->MyOpenGL1->DraftOn);
-    EXPECT_EQ(w->FPlot->NodeX, nullptr);
-    w->StepbyStep->click();
-    ASSERT_TRUE(WaitWhileRunning());
-    EXPECT_EQ(w->FRealPar[1], 2.5);
-    EXPECT_EQ(w->FStepCount, 1);
+    ASSERT_TRUE(TypeIntoRow(1, "95"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::qWait(1);  // the editor commits on the event loop
+    ExpectOneStopMessage("Wedge angle should be below 90 degrees.");
+    EXPECT_EQ(w->ValList->Value(1), "90");
+    EXPECT_EQ(w->ValList->Value(2), "2.5");
+
+    // The run, its plot and its labels as they were.
+    EXPECT_TRUE(w->FRunHeld);
+    EXPECT_TRUE(w->Timer1->isActive());
+    EXPECT_EQ(w->FRealPar[1], 1.5);
+    EXPECT_EQ(w->FRealPar[2], 30);
     EXPECT_FALSE(w->MyOpenGL1->DraftOn);
+    EXPECT_EQ(w->FPlot->NodeX, w->FNodeX.get());
+    EXPECT_EQ(w->Label1->text(), label);
+    EXPECT_EQ(w->windowTitle(), title);
+    const int steps = w->FStepCount, before = frames;
+    ASSERT_TRUE(WaitWhileRunning());
+    EXPECT_GT(w->FStepCount, steps);
+    EXPECT_GT(frames, before);  // still redrawn, the end included
+    EXPECT_FALSE(w->MyOpenGL1->DraftOn);
+    EXPECT_EQ(w->FPlot->NodeX, w->FNodeX.get());
+    EXPECT_EQ(w->FPlot->CellCount, w->FCellCount);
+    EXPECT_TRUE(w->MyOpenGL1->LegendOn);
+    // The finished run's plot answers the plot boxes.
+    w->chkMesh->click();
+    EXPECT_TRUE(w->FPlot->ShowGrid);
+
+    // Start runs the edited values.
+    w->tbRun1->click();
+    ASSERT_TRUE(WaitForSteps(1));
+    w->Timer1->stop();
+    EXPECT_EQ(w->FRealPar[1], 2.5);
+    EXPECT_EQ(w->FRealPar[2], 90);
+    EXPECT_TRUE(shown.empty());
+}
+
+// After a run has ended nothing claims a run that is not there: Pause and
+// Stop do nothing, and Step sets up a new run, one step a press, with the
+// gauge running from its start.
+TEST_F(RunStops, StepAfterTheEndStartsANewRun) {
+    w->TrackBar1->setValue(0);
+    w->tbRun1->click();
+    ASSERT_TRUE(WaitWhileRunning());
+    ASSERT_FALSE(w->FRunHeld);
+    ASSERT_EQ(w->MyProgressBar1->Text(), "Start Simulation");
+    w->tbPause->click();
+    w->StopComputation->click();
+    QTest::qWait(20);
+    EXPECT_FALSE(w->Timer1->isActive());
+    EXPECT_EQ(w->MyProgressBar1->Text(), "Start Simulation");
+
+    for (int press = 1; press <= 3; ++press) {
+        SCOPED_TRACE(press);
+        w->StepbyStep->click();
+        ASSERT_TRUE(WaitWhileRunning());
+        EXPECT_TRUE(w->FRunHeld);
+        EXPECT_EQ(w->FStepCount, press);
+        EXPECT_LT(w->FProgress, 0.1);
+        EXPECT_EQ(w->MyProgressBar1->Text(), "Simulation running ($p%)...");
+        EXPECT_LT(w->MyProgressBar1->Progress(), 10);
+    }
     EXPECT_TRUE(shown.empty());
 }
 

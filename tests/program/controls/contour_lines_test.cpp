@@ -198,6 +198,60 @@ TEST(ContourLines, SameSegmentsInTheSameOrderAsTheFullSearch) {
     }
 }
 
+// At the drawing's scale, 2001 levels over a steep field: a triangle draws no
+// more levels than it is pixels wide, every second, fourth, ... level, so
+// that each level drawn where the cells are coarsest on the screen is drawn
+// in every cell it crosses. The linear field f = 1000 x has the level lines
+// x = L / 1000 across the whole block.
+TEST(ContourLines, AtTheDrawingsScaleNoMoreLinesThanPixels) {
+    const double pixelsPerUnit = 40;  // cells of 5 pixels, jittered 2 to 8
+    for (double jitter : {0.0, 0.3}) {
+        SCOPED_TRACE(jitter);
+        BlockField blk = unitBlock(8, 8, jitter, 11);
+        for (std::size_t n = 0; n < blk.x.size(); ++n) blk.f[n] = 1000 * blk.x[n];
+        TGLQuadrilaterals p(0, 0);
+        blk.attach(p);
+        p.ContourLineCount = kMaxContourLevels;
+        p.ComputeContourLines(blk.f.data());
+        std::size_t all = 0;
+        for (const auto& serie : p.ContourSeries) all += serie.Lines.size();
+        p.ComputeContourLines(blk.f.data(), pixelsPerUnit);
+        ASSERT_EQ(p.ContourSeries.size(), std::size_t(kMaxContourLevels));
+
+        std::size_t drawn = 0;
+        std::vector<double> positions;
+        for (std::size_t j = 0; j < p.ContourSeries.size(); ++j) {
+            const TContourSerie& serie = p.ContourSeries[j];
+            if (serie.Lines.empty()) continue;
+            drawn += serie.Lines.size();
+            double length = 0;
+            for (const TLine& l : serie.Lines) {
+                EXPECT_NEAR(l.X1, serie.Level / 1000, 1e-12);
+                EXPECT_NEAR(l.X2, serie.Level / 1000, 1e-12);
+                length += std::hypot(l.X2 - l.X1, l.Y2 - l.Y1);
+            }
+            positions.push_back(serie.Level / 1000);
+            // No triangle here takes more than every 64th level (250 levels
+            // over 5 pixels): those lines run through every cell, from the
+            // bottom to the top.
+            if (j % 64 == 0 && j > 0 && j + 1 < p.ContourSeries.size()) {
+                EXPECT_NEAR(length, 1, 1e-9) << "level " << j;
+            }
+        }
+        // 128 triangles, each at most 8 pixels wide: 9 levels at most.
+        EXPECT_LE(drawn, std::size_t(2 * 8 * 8 * 9));
+        EXPECT_LT(drawn * 10, all);
+        // Lines about a pixel apart, and no gap of three pixels without one.
+        ASSERT_GT(positions.size(), 20u);
+        for (std::size_t k = 1; k < positions.size(); ++k)
+            EXPECT_LT((positions[k] - positions[k - 1]) * pixelsPerUnit, 3) << positions[k];
+        if (jitter == 0) {
+            for (std::size_t k = 1; k < positions.size(); ++k)
+                EXPECT_GE((positions[k] - positions[k - 1]) * pixelsPerUnit, 0.99) << positions[k];
+        }
+    }
+}
+
 TEST(ContourLines, NoDataNoLinesButTheLevelsStand) {
     TGLQuadrilaterals p(0, 0);
     p.CellCount = 5;

@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QMouseEvent>
 
+#include <functional>
+
 #include "controls/MyProgressBar.h"
 
 using namespace vorlantic;
@@ -272,6 +274,53 @@ TEST(GaugePicture, InnerBorderRingsInTheBarColourInsideTheBorder) {
     g->SetInnerBorderSize(INT64_C(1) << 40);
     img = g->RenderGauge();
     EXPECT_TRUE(same(img, 100, 15, back));
+}
+
+// A gauge that counts its paints.
+class CountingGauge : public TMyProgressBar {
+public:
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        ++paints;
+        TMyProgressBar::paintEvent(event);
+    }
+};
+
+// A window with an OpenGL view composes all of itself again for every
+// control that repaints: the gauge repaints only when its picture changes.
+TEST(Gauge, RepaintsOnlyWhenTheBarOrTheTextChanges) {
+    CountingGauge g;
+    g.resize(150, 20);
+    g.SetMaxValue(1000);
+    g.SetText("Running ($p%)...");
+    g.SetProgress(420);
+    g.show();
+    QCoreApplication::processEvents();
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool repaints;
+    };
+    const Case cases[] = {
+        {"the same progress", [&] { g.SetProgress(420); }, false},
+        {"the same template", [&] { g.SetText("Running ($p%)..."); }, false},
+        {"a step within the same percent and pixel", [&] { g.SetProgress(421); }, false},
+        {"the next percent", [&] { g.SetProgress(430); }, true},
+        {"another template", [&] { g.SetText("Start"); }, true},
+        {"a percent the template does not show, the same pixel", [&] { g.SetProgress(431); }, false},
+        {"the same border colour", [&] { g.SetSingleBorderColor(g.SingleBorderColor()); }, false},
+        {"the same alignment", [&] { g.SetTextAlign(g.AlignText()); }, false},
+        {"the same inner border", [&] { g.SetInnerBorderSize(g.InnerBorderSize()); }, false},
+        {"another text colour", [&] { g.SetTextForeColor(Qt::red); }, true},
+    };
+    for (const Case& c : cases) {
+        g.paints = 0;
+        c.change();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(g.paints > 0, c.repaints) << c.what;
+    }
 }
 
 TEST(Gauge, PressSinksReleaseRaisesAndClicks) {

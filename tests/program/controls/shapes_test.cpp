@@ -1,7 +1,10 @@
 // The object list and the flow plot's data handling and colour map.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "controls/Shapes.h"
@@ -202,6 +205,45 @@ struct MapCase {
     double min, mid, max, value;
     double r, g, b;
 };
+
+// The grid's lines: every side of every cell once, a side two cells share
+// drawn once, and the coarse side of a hanging node as well as its halves.
+// A coarse unit cell on the left, its right neighbour split into four; the
+// midpoint (1, 0.5) hangs. Corners upper-right, upper-left, lower-left,
+// lower-right; nodes counted from 1.
+TEST(FlowPlot, GridEdgesEverySideOnce) {
+    const double x[] = {0, 1, 1, 0, 1, 1.5, 1.5, 1.5, 2, 2, 2};
+    const double y[] = {0, 0, 1, 1, 0.5, 0, 0.5, 1, 0, 0.5, 1};
+    const int corners[5][4] = {{3, 4, 1, 2}, {7, 5, 2, 6}, {10, 7, 6, 9}, {8, 3, 5, 7}, {11, 8, 7, 10}};
+    const int stride = 9;
+    std::vector<int> table(4 * stride, 0);
+    for (int c = 0; c < 5; ++c)
+        for (int k = 0; k < 4; ++k) table[c + k * stride] = corners[c][k];
+    TGLQuadrilaterals p(0, 0);
+    p.setVariables(x, y, 11, table.data(), nullptr, nullptr, x);
+    p.CellStride = stride;
+    p.CellCount = 5;
+
+    std::set<std::pair<int, int>> sides;
+    for (const auto& cell : corners)
+        for (int k = 0; k < 4; ++k)
+            sides.insert(std::minmax(cell[k] - 1, cell[(k + 1) % 4] - 1));
+    ASSERT_EQ(sides.size(), 16u);
+    for (int round = 0; round < 2; ++round) {  // a second drawing reuses the storage
+        ASSERT_EQ(p.CollectGridEdges(), 16);
+        const std::vector<unsigned>& edges = p.GridEdges();
+        ASSERT_EQ(edges.size(), 32u);
+        std::set<std::pair<int, int>> drawn;
+        for (std::size_t i = 0; i < edges.size(); i += 2)
+            EXPECT_TRUE(drawn.insert(std::minmax(int(edges[i]), int(edges[i + 1]))).second)
+                << "drawn twice: " << edges[i] << " " << edges[i + 1];
+        EXPECT_EQ(drawn, sides);
+    }
+
+    // Without cells nothing is drawn.
+    p.CellCount = 0;
+    EXPECT_EQ(p.CollectGridEdges(), 0);
+}
 
 TEST(ColourMap, ReferenceIsGreenAndTheEndsSaturate) {
     const MapCase cases[] = {

@@ -191,6 +191,9 @@ TEST(View, WheelWithTheSchematicShownOnlyWritesTheText) {
 
 TEST(View, RestoreToInitResetsViewSchematicAndMode) {
     auto v = view400x200();
+    TGLQuadrilaterals* plot = v->AddQuadrilaterals(0.5f, 0.25f, 1, 1, 0);
+    plot->TransX += 0.3f;  // dragged
+    plot->TransY -= 0.1f;
     drag(*v, QPoint(100, 50), QPoint(300, 150));
     v->DraftOn = true;
     v->DraftType = 2;
@@ -205,6 +208,9 @@ TEST(View, RestoreToInitResetsViewSchematicAndMode) {
     EXPECT_EQ(v->ViewTransY, 0);
     EXPECT_TRUE(v->AspectCorrection);
     EXPECT_EQ(v->MouseDownX, 0);
+    // The dragged object back where it was placed.
+    EXPECT_EQ(plot->TransX, 0.5f);
+    EXPECT_EQ(plot->TransY, 0.25f);
 }
 
 TEST(View, PointerTextAndPixelMappings) {
