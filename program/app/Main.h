@@ -293,8 +293,8 @@ public:
     // redrawing at every fetch would take more than a fifth of the window's
     // processor time (with the redraws that start and end a run, the window
     // then costs at most about half as much again as the library); then it
-    // waits for its share, but never longer than a quarter of a second. Node values fetched and not yet drawn are
-    // drawn on Pause. Times in ms: since the last redraw began, in wall and
+    // waits for its share, but never longer than a quarter of a second. Node
+    // values fetched and not yet drawn are drawn on Pause. Times in ms: since the last redraw began, in wall and
     // in processor time, that redraw's processor time, and the wall time
     // between the last two fetches.
     static bool RedrawDue(double sinceDrawMs, double sinceDrawCpuMs, double drawCpuMs, double fetchGapMs);
@@ -323,7 +323,10 @@ public:
 
     // ---- the link to the library (MainLibrary.cpp): every call of an entry
     // point, and what a stop of the library shows
-    enum class LibraryCall { Run, NodeValues, Photograph, Schematic };
+    // Files: the calls that open or close the library's logs and force
+    // history (initial_optics, close_recording_file, close_optics), whose
+    // stop is told and changes nothing else.
+    enum class LibraryCall { Run, NodeValues, Photograph, Schematic, Files };
     // After an entry-point call: true when it ran to its end. After a stop,
     // the library's message in a message box; a stop of a run call, the node
     // values or the photograph ends the run first, and the last two let the

@@ -2,7 +2,8 @@
 // library's entry points. Each call is followed by a look at its stop: the
 // library's own message goes into a message box; a stop of the set-up, a
 // step, the node values or the photograph also ends the run, and the window
-// stays usable, so that the next Start sets up a new run.
+// stays usable, so that the next Start sets up a new run. A log that cannot
+// be opened or closed is told the same way and ends nothing.
 #include "app/Main.h"
 
 #include <QTimer>
@@ -38,7 +39,7 @@ bool TfrmMain::LibraryAnswered(LibraryCall call) {
     const QString message = StopMessage();
     if (message.isEmpty()) return true;
     // The run ends before the box goes up: no tick steps it meanwhile.
-    if (call != LibraryCall::Schematic) EndRun();
+    if (call != LibraryCall::Schematic && call != LibraryCall::Files) EndRun();
     if (call == LibraryCall::NodeValues || call == LibraryCall::Photograph) {
         // The library has left the arrays half filled: the plot lets go of
         // them, and only a new fetch or photograph fills them again.
@@ -61,13 +62,17 @@ bool TfrmMain::LibraryAnswered(LibraryCall call) {
 
 void TfrmMain::OpenOptics() {
     initial_optics();
+    LibraryAnswered(LibraryCall::Files);
     FMaxElements = getIntPar(10);
     FMaxPar = getIntPar(11);
     FMaxRays = getIntPar(12);
     FMaxRaySets = getIntPar(13);
 }
 
-void TfrmMain::CloseOptics() { close_optics(); }
+void TfrmMain::CloseOptics() {
+    close_optics();
+    LibraryAnswered(LibraryCall::Files);
+}
 
 bool TfrmMain::StartLibraryRun() {
     FCapacity = getIntPar(0);
@@ -81,7 +86,10 @@ bool TfrmMain::StepLibraryRun() {
     return LibraryAnswered(LibraryCall::Run);
 }
 
-void TfrmMain::CloseRecording() { close_recording_file(); }
+void TfrmMain::CloseRecording() {
+    close_recording_file();
+    LibraryAnswered(LibraryCall::Files);
+}
 
 bool TfrmMain::FetchNodeValues() {
     get_cell_vertex(FNodeX.get(), FNodeY.get(), &FNodeCount, FCellNodes.get(), &FCellCount, FHangNodes.get(),

@@ -302,6 +302,20 @@ TEST_F(RunStops, AnEditDuringARunAppliesToTheNextStart) {
     EXPECT_TRUE(shown.empty());
 }
 
+// The optics log cannot be created (a directory of its name): the window
+// tells it as any stop, and runs as before.
+TEST_F(RunStops, OpticsLogThatCannotBeCreatedIsTold) {
+    w->CloseOptics();
+    std::filesystem::remove("zoptics.txt");
+    std::filesystem::create_directory("zoptics.txt");
+    w->OpenOptics();
+    ExpectOneStopMessage("Cannot create the file \"zoptics.txt\": Is a directory");
+    std::filesystem::remove("zoptics.txt");
+    w->OpenOptics();
+    EXPECT_TRUE(shown.empty());
+    ExpectStartRuns();
+}
+
 // After a run has ended nothing claims a run that is not there: Pause and
 // Stop do nothing, and Step sets up a new run, one step a press, with the
 // gauge running from its start.
