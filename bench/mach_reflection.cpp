@@ -24,19 +24,14 @@
 // points of the leading front to standard error; wall: the wall cells (s, p,
 // size) to standard error.
 // Prints one line of name=value pairs (theory alone with `theory`).
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <limits>
-#include <map>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -44,6 +39,7 @@
 #include "common/storage.h"
 #include "grid/geometry.h"
 #include "qelta.h"
+#include "run_args.h"
 
 namespace fs = std::filesystem;
 
@@ -178,46 +174,6 @@ Mach three_shock(double g, double ms, double tw) {
 
 // ---- The run --------------------------------------------------------------
 
-std::vector<std::string> lines_of(const std::string& name) {
-    std::ifstream in(name);
-    std::vector<std::string> lines;
-    for (std::string l; std::getline(in, l);) lines.push_back(l);
-    return lines;
-}
-
-void set_item(const std::string& file, int line, int k, const std::string& value) {
-    std::vector<std::string> lines = lines_of(file);
-    std::istringstream in(lines.at(line));
-    std::vector<std::string> items;
-    for (std::string w; in >> w;) items.push_back(w);
-    items.at(k) = value;
-    std::string text;
-    for (const auto& w : items) text += w + " ";
-    lines.at(line) = text;
-    std::ofstream out(file);
-    for (const auto& l : lines) out << l << "\n";
-}
-
-void exit_on_stop() {
-    int size = 0, length = 0;
-    get_stop_message(nullptr, &size, &length);
-    if (length == 0) return;
-    std::string text(static_cast<std::size_t>(length) + 1, '\0');
-    size = length + 1;
-    get_stop_message(text.data(), &size, &length);
-    text.resize(static_cast<std::size_t>(length));
-    for (char& ch : text)
-        if (ch == '\n') ch = ' ';
-    std::printf("stop %s\n", text.c_str());
-    std::exit(1);
-}
-
-double cpu_seconds() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return static_cast<double>(u.ru_utime.tv_sec) + 1e-6 * static_cast<double>(u.ru_utime.tv_usec);
-}
-
 // ---- The final state ------------------------------------------------------
 
 struct Cell {
@@ -308,14 +264,8 @@ double median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::map<std::string, std::string> a;
-    for (int i = 1; i < argc; ++i) {
-        std::string s = argv[i];
-        auto eq = s.find('=');
-        if (eq == std::string::npos) a[s].assign(1, '1');
-        else a[s.substr(0, eq)] = s.substr(eq + 1);
-    }
-    auto num = [&](const char* k, double d) { return a.count(k) ? std::strtod(a[k].c_str(), nullptr) : d; };
+    bench::Args a(argc, argv);
+    auto num = [&a](const char* k, double d) { return a.num(k, d); };
     const int id = static_cast<int>(num("case", 2));
     const double ms = num("mach", 8), angle = num("angle", 45), g = num("gamma", 1.4);
     const int lmax = static_cast<int>(num("level", 4));
@@ -325,20 +275,18 @@ int main(int argc, char** argv) {
     const double p1 = normal_p(g, ms);
     std::printf("case=%d mach=%g angle=%g level=%d theory: p1=%.4g rr=%d rr_p=%.4g rr_refl=%.3f mr=%d mr_chi=%.3f mr_p=%.4g",
                 id, ms, angle, lmax, p1, rt.exists, rt.p_wall, rt.reflected, mt.exists, mt.chi, mt.p_foot);
-    if (a.count("theory")) {
+    if (a.has("theory")) {
         std::printf("\n");
         return 0;
     }
 
-    if (a.count("dump")) a["dump"] = fs::absolute(a["dump"]).string();
-    std::string dir = (fs::temp_directory_path() / ("qelta-mref-" + std::to_string(getpid()))).string();
-    fs::remove_all(dir);
-    fs::copy(a.count("data") ? fs::absolute(a["data"]).string() : QELTA_DATA_DIR, dir, fs::copy_options::recursive);
-    fs::current_path(dir);
-    if (a.count("scheme")) set_item("controladv.dat", 3, 0, a["scheme"]);
-    if (a.count("iflux")) set_item("controladv.dat", 3, 1, a["iflux"]);
-    if (a.count("minlev")) set_item("control.dat", 0, 0, a["minlev"]);
-    if (a.count("cfl")) set_item("control.dat", 1, 0, a["cfl"]);
+    if (a.has("dump")) a.set("dump", fs::absolute(a.text("dump")).string());
+    bench::RunDirectory dir("qelta-mref-", a.has("data") ? fs::absolute(a.text("data")).string() : QELTA_DATA_DIR,
+                            a.has("keep"));
+    bench::set_items(a, {{"scheme", "controladv.dat", 3, 0},
+                         {"iflux", "controladv.dat", 3, 1},
+                         {"minlev", "control.dat", 0, 0},
+                         {"cfl", "control.dat", 1, 0}});
 
     double real[20] = {};
     int ints[20] = {};
@@ -349,15 +297,15 @@ int main(int argc, char** argv) {
     ints[4] = id;
     ints[5] = lmax;
     initialize_qelta(real, ints);
-    exit_on_stop();
-    double progress = 0, cpu0 = cpu_seconds();
+    bench::exit_on_stop();
+    double progress = 0, cpu0 = bench::cpu_seconds();
     long steps = 0;
     while (progress < 1) {
         step(&progress);
-        exit_on_stop();
+        bench::exit_on_stop();
         ++steps;
     }
-    double cpu = cpu_seconds() - cpu0;
+    double cpu = bench::cpu_seconds() - cpu0;
 
     using namespace qelta;
     const double th = run.wangle * deg;
@@ -383,10 +331,10 @@ int main(int argc, char** argv) {
         if (c.level == top) finest.push_back(c.size);
     std::sort(finest.begin(), finest.end());
     const double h = finest[finest.size() * 3 / 4];
-    if (a.count("dump")) {
-        std::FILE* f = std::fopen(a["dump"].c_str(), "w");
+    if (a.has("dump")) {
+        std::FILE* f = std::fopen(a.text("dump").c_str(), "w");
         if (!f) {
-            std::printf("cannot write %s\n", a["dump"].c_str());
+            std::printf("cannot write %s\n", a.text("dump").c_str());
             return 1;
         }
         std::fprintf(f, "# angle %.17g time %.17g t0 %.17g W %.17g\n", run.wangle, run.time, run.t0,
@@ -414,7 +362,7 @@ int main(int argc, char** argv) {
         wall.push_back({s, p(c), std::sqrt(0.5 * std::fabs(twice_plane_area(c)))});
     }
     std::sort(wall.begin(), wall.end(), [](const WallCell& x, const WallCell& y) { return x.s < y.s; });
-    if (a.count("wall"))
+    if (a.has("wall"))
         for (const auto& w : wall) std::fprintf(stderr, "wall s %.5f p %.6g size %.5f\n", w.s, w.p, w.size);
 
     const double W = ms * std::sqrt(g);
@@ -464,7 +412,7 @@ int main(int argc, char** argv) {
             if (!found) break;
         }
     }
-    if (a.count("front"))
+    if (a.has("front"))
         for (auto [n, s] : front) std::fprintf(stderr, "front n %.5f s %.5f x %.5f\n", n, s, lab(s, n).x);
     // Distance of the front ahead of the incident shock's line, along s.
     double xi_run = xi;
@@ -565,7 +513,5 @@ int main(int argc, char** argv) {
                 "xi=%.4f xi_off=%.2g h=%.4g steps=%ld cells=%d cpu=%.2f\n",
                 kind.c_str(), stem_angle, chi, n_t, n_t / h, p_wall, refl, band0 / h, band1 / h, thin ? " thin=1" : "",
                 s_foot, xi, xi_off, h, steps, grid.ncell, cpu);
-    fs::current_path(fs::temp_directory_path());
-    if (!a.count("keep")) fs::remove_all(dir);
     return 0;
 }

@@ -24,16 +24,12 @@
 //   qelta_plateau_noise [level=5] [minlev=1] [scheme=2] [mach=2] [cfl=]
 //                       [from=0.3] [every=2] [band=0.05] [skip=6]
 //                       [trace] [cut=y [cutfrom=n cutto=n cutw=0.03]] [steps=N]
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <map>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,32 +40,11 @@
 #include "flow/timestep.h"
 #include "grid/geometry.h"
 #include "qelta.h"
+#include "run_args.h"
 
 using namespace qelta;
-namespace fs = std::filesystem;
 
 namespace {
-
-std::vector<std::string> lines_of(const std::string& name) {
-    std::ifstream in(name);
-    std::vector<std::string> lines;
-    for (std::string l; std::getline(in, l);) lines.push_back(l);
-    return lines;
-}
-
-// Replaces item k (from 0) of record `line` (from 0) of a control file.
-void set_item(const std::string& file, int line, int k, const std::string& value) {
-    std::vector<std::string> lines = lines_of(file);
-    std::istringstream in(lines.at(line));
-    std::vector<std::string> items;
-    for (std::string w; in >> w;) items.push_back(w);
-    items.at(k) = value;
-    std::string text;
-    for (const auto& w : items) text += w + " ";
-    lines.at(line) = text;
-    std::ofstream out(file);
-    for (const auto& l : lines) out << l << "\n";
-}
 
 // Level of the neighbour of c across its edge k: across a hanging edge the
 // finer (fine) or coarser of the two; c itself at the boundary.
@@ -131,31 +106,19 @@ std::pair<double, double> totals() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::map<std::string, std::string> a;
-    for (int i = 1; i < argc; ++i) {
-        std::string s = argv[i];
-        auto eq = s.find('=');
-        if (eq == std::string::npos)
-            a[s].assign(1, '1');
-        else
-            a[s.substr(0, eq)] = s.substr(eq + 1);
-    }
-    auto num = [&](const char* k, double d) { return a.count(k) ? std::strtod(a[k].c_str(), nullptr) : d; };
+    bench::Args a(argc, argv);
+    auto num = [&a](const char* k, double d) { return a.num(k, d); };
     const int lmax = static_cast<int>(num("level", 5));
     const int minlev = static_cast<int>(num("minlev", 1));
     const double mach = num("mach", 2), gam = 1.4;
     const double from = num("from", 0.3), band = num("band", 0.05), skip = num("skip", 6);
     const int every = static_cast<int>(num("every", 2));
     const long max_steps = static_cast<long>(num("steps", 1e9));
-    const bool trace = a.count("trace") > 0;
+    const bool trace = a.has("trace");
 
-    std::string dir = (fs::temp_directory_path() / ("qelta-plateau-" + std::to_string(getpid()))).string();
-    fs::remove_all(dir);
-    fs::copy(QELTA_DATA_DIR, dir, fs::copy_options::recursive);
-    fs::current_path(dir);
-    set_item("control.dat", 0, 0, std::to_string(minlev));
-    if (a.count("scheme")) set_item("controladv.dat", 3, 0, a["scheme"]);
-    if (a.count("cfl")) set_item("control.dat", 1, 0, a["cfl"]);
+    bench::RunDirectory dir("qelta-plateau-", QELTA_DATA_DIR, false);
+    bench::set_item("control.dat", 0, 0, std::to_string(minlev));
+    bench::set_items(a, {{"scheme", "controladv.dat", 3, 0}, {"cfl", "control.dat", 1, 0}});
 
     // The exact states: gas at rest ahead, the normal-shock state behind.
     const double m2 = mach * mach;
@@ -222,8 +185,8 @@ int main(int argc, char** argv) {
             std::printf("step %d xs %.5f cells %d ", run.nstep, xs, grid.ncell);
             step_near.print("near");
         }
-        const bool cut_now = a.count("cutfrom") && run.nstep >= num("cutfrom", 0) && run.nstep <= num("cutto", 0);
-        if (a.count("cut") && (last || cut_now)) {
+        const bool cut_now = a.has("cutfrom") && run.nstep >= num("cutfrom", 0) && run.nstep <= num("cutto", 0);
+        if (a.has("cut") && (last || cut_now)) {
             // The cells that the line y = cut passes through, by x: x, level,
             // deviations of density, pressure and x velocity.
             const double y_cut = num("cut", 0.5);
@@ -249,7 +212,5 @@ int main(int argc, char** argv) {
     middle.print("middle");
     back.print("back");
     std::printf("largest relative change of mass or energy by an adaptation %.2e\n", drift);
-    fs::current_path(fs::temp_directory_path());
-    fs::remove_all(dir);
     return 0;
 }

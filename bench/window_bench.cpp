@@ -23,10 +23,8 @@
 // Run it pinned to one core, for instance:
 //   taskset -c 3 build/bin/vorlantic_window_bench --resolution 5 --rounds 5
 //   taskset -c 3 build/bin/vorlantic_window_bench --resolution 6 --probe
-#include <poll.h>
 #include <time.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -72,6 +70,7 @@
 #include "platform/Dialogs.h"
 #include "platform/MessageBoxes.h"
 #include "qelta.h"
+#include "support/x_server.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -415,57 +414,21 @@ int probe_child(int level, int width, int height, unsigned seed) {
 
 // ------------------------------------------------------------------ driver
 
-class XServer {
-public:
-    XServer() {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        const pid_t parent = getpid();
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(fds[0]);
-            prctl(PR_SET_PDEATHSIG, SIGTERM);
-            if (getppid() != parent) _exit(1);
-            std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                   "-noreset", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        pollfd p{fds[0], POLLIN, 0};
-        char c;
-        while (poll(&p, 1, 20000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        close(fds[0]);
-        if (!number.empty()) display_ = ":" + number;
+// CPU seconds the X server has used so far.
+double server_cpu(const qelta::testing::XServer& server) {
+    std::ifstream in("/proc/" + std::to_string(server.pid()) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::size_t close = text.rfind(')');
+    if (close == std::string::npos) return 0;
+    std::istringstream fields(text.substr(close + 2));
+    std::string f;
+    double utime = 0, stime = 0;
+    for (int k = 3; k <= 15 && fields >> f; ++k) {
+        if (k == 14) utime = std::strtod(f.c_str(), nullptr);
+        if (k == 15) stime = std::strtod(f.c_str(), nullptr);
     }
-    ~XServer() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    const std::string& display() const { return display_; }
-    // CPU seconds the server has used so far.
-    double cpu() const {
-        std::ifstream in("/proc/" + std::to_string(pid_) + "/stat");
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::size_t close = text.rfind(')');
-        if (close == std::string::npos) return 0;
-        std::istringstream fields(text.substr(close + 2));
-        std::string f;
-        double utime = 0, stime = 0;
-        for (int k = 3; k <= 15 && fields >> f; ++k) {
-            if (k == 14) utime = std::strtod(f.c_str(), nullptr);
-            if (k == 15) stime = std::strtod(f.c_str(), nullptr);
-        }
-        return (utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
-    }
-
-private:
-    pid_t pid_ = -1;
-    std::string display_;
-};
+    return (utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
 
 // Runs a child and returns its output; libDir, when set, is put first on the
 // library path.
@@ -533,7 +496,7 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    XServer server;
+    qelta::testing::XServer server;
     if (server.display().empty()) {
         std::fprintf(stderr, "no X server: Xvfb did not report a display\n");
         return 1;
@@ -564,9 +527,9 @@ int main(int argc, char** argv) {
     for (int r = 0; r < rounds; ++r) {
         for (std::size_t k = 0; k < kinds.size(); ++k) {
             Kind& kind = kinds[(k + static_cast<std::size_t>(r)) % kinds.size()];
-            const double x0 = server.cpu();
+            const double x0 = server_cpu(server);
             std::string out = run_child(kind.binary, {"--child " + kind.child, res, size}, kind.libDir);
-            const double x = server.cpu() - x0;
+            const double x = server_cpu(server) - x0;
             auto f = fields_of(out);
             if (!f.count("cpu") || f["steps"] <= 0) {
                 std::fprintf(stderr, "%s: no result: %s\n", kind.name.c_str(), out.c_str());
