@@ -225,9 +225,14 @@ Raster paint(const std::vector<Cell>& cells, double h) {
     R.p.assign(static_cast<std::size_t>(R.nx) * R.ny, std::numeric_limits<float>::quiet_NaN());
     for (const auto& c : cells) {
         double bx0 = 1e9, bx1 = -1e9, by0 = 1e9, by1 = -1e9;
-        for (const auto& q : c.c) bx0 = std::min(bx0, q.x), bx1 = std::max(bx1, q.x), by0 = std::min(by0, q.y), by1 = std::max(by1, q.y);
-        int i0 = std::max(0, static_cast<int>((bx0 - R.x0) / h) - 1), i1 = std::min(R.nx - 1, static_cast<int>((bx1 - R.x0) / h) + 1);
-        int j0 = std::max(0, static_cast<int>((by0 - R.y0) / h) - 1), j1 = std::min(R.ny - 1, static_cast<int>((by1 - R.y0) / h) + 1);
+        for (const auto& q : c.c) {
+            bx0 = std::min(bx0, q.x), bx1 = std::max(bx1, q.x);
+            by0 = std::min(by0, q.y), by1 = std::max(by1, q.y);
+        }
+        int i0 = std::max(0, static_cast<int>((bx0 - R.x0) / h) - 1);
+        int i1 = std::min(R.nx - 1, static_cast<int>((bx1 - R.x0) / h) + 1);
+        int j0 = std::max(0, static_cast<int>((by0 - R.y0) / h) - 1);
+        int j1 = std::min(R.ny - 1, static_cast<int>((by1 - R.y0) / h) + 1);
         for (int j = j0; j <= j1; ++j)
             for (int i = i0; i <= i1; ++i)
                 if (inside(c.c, R.x0 + (i + 0.5) * h, R.y0 + (j + 0.5) * h))
@@ -273,7 +278,8 @@ int main(int argc, char** argv) {
     Regular rt = two_shock(g, ms, angle);
     Mach mt = three_shock(g, ms, angle);
     const double p1 = normal_p(g, ms);
-    std::printf("case=%d mach=%g angle=%g level=%d theory: p1=%.4g rr=%d rr_p=%.4g rr_refl=%.3f mr=%d mr_chi=%.3f mr_p=%.4g",
+    std::printf("case=%d mach=%g angle=%g level=%d theory: p1=%.4g rr=%d rr_p=%.4g rr_refl=%.3f mr=%d mr_chi=%.3f "
+                "mr_p=%.4g",
                 id, ms, angle, lmax, p1, rt.exists, rt.p_wall, rt.reflected, mt.exists, mt.chi, mt.p_foot);
     if (a.has("theory")) {
         std::printf("\n");
@@ -509,7 +515,8 @@ int main(int argc, char** argv) {
         Line L = fit(pts);  // n = a + b s
         if (!std::isnan(L.b)) refl = std::atan(-L.b) / deg;
     }
-    std::printf(" | kind=%s stem=%.2f chi=%.3f n_t=%.4f stem_cells=%.1f p_wall=%.4g refl=%.2f band=%.0f-%.0fh%s s_foot=%.4f "
+    std::printf(" | kind=%s stem=%.2f chi=%.3f n_t=%.4f stem_cells=%.1f p_wall=%.4g refl=%.2f band=%.0f-%.0fh%s "
+                "s_foot=%.4f "
                 "xi=%.4f xi_off=%.2g h=%.4g steps=%ld cells=%d cpu=%.2f\n",
                 kind.c_str(), stem_angle, chi, n_t, n_t / h, p_wall, refl, band0 / h, band1 / h, thin ? " thin=1" : "",
                 s_foot, xi, xi_off, h, steps, grid.ncell, cpu);

@@ -357,7 +357,8 @@ int probe_child(int level, int width, int height, unsigned seed) {
             std::uniform_int_distribution<int> pauseMs(150, 400);
             int k = 0;
             auto wait_handled = [&](int count) {
-                while (handledClicks < count && !clicker.stop) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                while (handledClicks < count && !clicker.stop)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
             };
             while (!clicker.stop) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs(random)));

@@ -587,7 +587,8 @@ void check_edge_sides(const std::string& file) {
             bad("it has cell " + std::to_string(a) +
                 " on both sides, as a boundary edge has, but it is flagged F (lbedge), an inner edge");
         if (a == b && left + right != 1)
-            bad("as a boundary edge it must be a side of its one cell " + std::to_string(a) + " alone, but " + listed());
+            bad("as a boundary edge it must be a side of its one cell " + std::to_string(a) + " alone, but " +
+                listed());
         if (a != b && (left != 1 || right != 1))
             bad("as an inner edge between " + cells + " it must be edge 1 or 4 of one and edge 2 or 3 of the other, "
                 "but " + listed());
