@@ -19,7 +19,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <memory>
 #include <string>
 
 #include "case/run_driver.h"
@@ -60,16 +59,9 @@ int main(int argc, char** argv) {
 
     initialize_qelta(real, ints);
     exit_on_stop();
-    const int cap = getIntPar(0);
-    auto nx = std::make_unique<double[]>(cap), ny = std::make_unique<double[]>(cap);
-    auto nr = std::make_unique<double[]>(cap), np = std::make_unique<double[]>(cap);
-    auto nu = std::make_unique<double[]>(cap), nv = std::make_unique<double[]>(cap);
-    auto cells = std::make_unique<int[]>(4 * static_cast<std::size_t>(cap));
-    auto hang = std::make_unique<int[]>(cap);
-    int nnode = 0, ncell = 0, nhang = 0;
-    auto fetch = [&] {
-        get_cell_vertex(nx.get(), ny.get(), &nnode, cells.get(), &ncell, hang.get(), &nhang, nr.get(), np.get(),
-                        nu.get(), nv.get());
+    bench::NodeArrays nodes;
+    auto fetch = [&nodes] {
+        nodes.fetch();
         exit_on_stop();
     };
     fetch();
@@ -101,8 +93,8 @@ int main(int argc, char** argv) {
     }
     fetch();
     close_recording_file();
-    double rmin = *std::min_element(nr.get(), nr.get() + nnode);
-    double pmin = *std::min_element(np.get(), np.get() + nnode);
+    double rmin = *std::min_element(nodes.r.get(), nodes.r.get() + nodes.nnode);
+    double pmin = *std::min_element(nodes.p.get(), nodes.p.get() + nodes.nnode);
     int passes = 0;
     for (const auto& l : bench::lines_of("record.txt"))
         if (l.find("Positivity fallback") != std::string::npos) ++passes;

@@ -6,16 +6,7 @@
 // point of a regular reflection) and the reflected shock's angle to the
 // wall, and prints them beside two- and three-shock theory.
 //
-// Theory. In the frame of the reflection point the flow is steady: inflow
-// Mach number M0 = Ms / cos(theta_w), incident shock at 90 - theta_w to it.
-// Two-shock theory: the reflected shock turns the flow back parallel to the
-// wall. Three-shock theory in the frame of the triple point, whose path
-// leaves the apex at chi to the wall: M0 = Ms / cos(theta_w + chi), incident
-// shock at 90 - theta_w - chi, a straight stem perpendicular to the wall
-// (90 - chi to the inflow); equal pressures and parallel flows behind the
-// reflected shock and the stem fix chi. The stem's foot runs along the wall
-// at Ms cos(chi) / cos(theta_w + chi): the wall pressure behind it is that of
-// a normal shock of this Mach number. Pressures in units of the gas at rest.
+// Theory: tests/support/shock_reflection.h.
 //
 //   qelta_mach_reflection case=2 mach=8 angle=45 level=4 [gamma=1.4]
 //        [scheme=2] [iflux=1] [minlev=] [cfl=] [data=DIR] [dump=FILE] [front] [wall] [keep] [theory]
@@ -31,7 +22,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +30,7 @@
 #include "grid/geometry.h"
 #include "qelta.h"
 #include "run_args.h"
+#include "support/shock_reflection.h"
 
 namespace fs = std::filesystem;
 
@@ -47,130 +38,6 @@ namespace {
 
 constexpr double deg = 0.017453292519943295;
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
-
-// ---- Shock theory ---------------------------------------------------------
-
-struct Oblique {
-    double p;      // pressure ratio
-    double theta;  // deflection
-    double m2;     // Mach number behind
-};
-
-Oblique oblique(double g, double m, double phi) {
-    double mn = m * std::sin(phi), mn2 = mn * mn;
-    double th = std::atan(2 / std::tan(phi) * (mn2 - 1) / (m * m * (g + std::cos(2 * phi)) + 2));
-    double mnb = std::sqrt((1 + 0.5 * (g - 1) * mn2) / (g * mn2 - 0.5 * (g - 1)));
-    return {1 + 2 * g / (g + 1) * (mn2 - 1), th, mnb / std::sin(phi - th)};
-}
-
-double normal_p(double g, double m) { return 1 + 2 * g / (g + 1) * (m * m - 1); }
-
-// The weak shock angle that turns a stream of Mach m by theta, if any.
-std::optional<double> weak_angle(double g, double m, double theta) {
-    double lo = std::asin(1 / m), hi = 0.5 * M_PI;
-    // The angle of largest deflection by golden-section search.
-    double a = lo, b = hi;
-    for (int i = 0; i < 200; ++i) {
-        double c = b - 0.618033988749895 * (b - a), d = a + 0.618033988749895 * (b - a);
-        if (oblique(g, m, c).theta > oblique(g, m, d).theta) b = d;
-        else a = c;
-    }
-    double top = 0.5 * (a + b);
-    if (oblique(g, m, top).theta < theta) return std::nullopt;
-    a = lo + 1e-13;
-    b = top;
-    for (int i = 0; i < 200; ++i) {
-        double c = 0.5 * (a + b);
-        if (oblique(g, m, c).theta < theta) a = c;
-        else b = c;
-    }
-    return 0.5 * (a + b);
-}
-
-struct Regular {
-    bool exists = false;
-    double p_wall = NaN;
-    double reflected = NaN;  // reflected shock's angle to the wall, degrees
-};
-
-Regular two_shock(double g, double ms, double tw) {
-    Regular r;
-    if (tw >= 89.999) {
-        // Head-on: the reflected shock leaves the gas behind the incident one at rest.
-        double p1 = normal_p(g, ms);
-        double rho1 = (g + 1) * ms * ms / ((g - 1) * ms * ms + 2);
-        double u1 = ms * std::sqrt(g) * (1 - 1 / rho1);
-        double c1 = std::sqrt(g * p1 / rho1);
-        // Reflected shock Mach number mr in the gas 1: u1 = c1 (mr^2 - 1)/mr 2/(g+1).
-        double k = u1 * (g + 1) / (2 * c1);
-        double mr = 0.5 * (k + std::sqrt(k * k + 4));
-        r.exists = true;
-        r.p_wall = p1 * normal_p(g, mr);
-        r.reflected = 0;
-        return r;
-    }
-    double m0 = ms / std::cos(tw * deg);
-    Oblique s1 = oblique(g, m0, (90 - tw) * deg);
-    if (!(s1.m2 > 1)) return r;
-    auto phi2 = weak_angle(g, s1.m2, s1.theta);
-    if (!phi2) return r;
-    Oblique s2 = oblique(g, s1.m2, *phi2);
-    r.exists = true;
-    r.p_wall = s1.p * s2.p;
-    r.reflected = (*phi2 - s1.theta) / deg;
-    return r;
-}
-
-struct Mach {
-    bool exists = false;
-    double chi = NaN;     // triple-point path to the wall, degrees
-    double p_foot = NaN;  // wall pressure behind the foot
-};
-
-// Residual of the flow directions behind the reflected shock and the stem,
-// with equal pressures; none where the pressures cannot match.
-std::optional<double> three_shock_residual(double g, double ms, double tw, double chi) {
-    double m0 = ms / std::cos((tw + chi) * deg);
-    Oblique s1 = oblique(g, m0, (90 - tw - chi) * deg);
-    Oblique s3 = oblique(g, m0, (90 - chi) * deg);
-    double pr = s3.p / s1.p;
-    if (pr < 1) return std::nullopt;
-    double mn = std::sqrt((pr - 1) * (g + 1) / (2 * g) + 1);
-    if (mn > s1.m2) return std::nullopt;
-    Oblique s2 = oblique(g, s1.m2, std::asin(mn / s1.m2));
-    return s1.theta - s2.theta - s3.theta;
-}
-
-Mach three_shock(double g, double ms, double tw) {
-    Mach m;
-    if (tw < 0.5 || tw > 89.5) return m;
-    auto f = [&](double c) { return three_shock_residual(g, ms, tw, c); };
-    double prev_c = 0;
-    std::optional<double> prev;
-    for (int i = 1; i <= 4000 && tw + i * 0.01 < 90; ++i) {
-        double c = i * 0.01;
-        auto v = f(c);
-        if (v && prev && ((*v > 0) != (*prev > 0))) {
-            double a = prev_c, b = c;
-            bool sa = *prev > 0;
-            for (int k = 0; k < 100; ++k) {
-                double mid = 0.5 * (a + b);
-                auto fm = f(mid);
-                if (!fm) break;
-                if ((*fm > 0) == sa) a = mid;
-                else b = mid;
-            }
-            m.exists = true;
-            m.chi = 0.5 * (a + b);
-            double mf = ms * std::cos(m.chi * deg) / std::cos((tw + m.chi) * deg);
-            m.p_foot = normal_p(g, mf);
-            return m;
-        }
-        prev = v;
-        prev_c = c;
-    }
-    return m;
-}
 
 // ---- The run --------------------------------------------------------------
 
@@ -275,9 +142,9 @@ int main(int argc, char** argv) {
     const double ms = num("mach", 8), angle = num("angle", 45), g = num("gamma", 1.4);
     const int lmax = static_cast<int>(num("level", 4));
 
-    Regular rt = two_shock(g, ms, angle);
-    Mach mt = three_shock(g, ms, angle);
-    const double p1 = normal_p(g, ms);
+    qelta::testing::RegularReflection rt = qelta::testing::two_shock(g, ms, angle);
+    qelta::testing::MachReflectionTheory mt = qelta::testing::three_shock(g, ms, angle);
+    const double p1 = qelta::testing::normal_shock_pressure(g, ms);
     std::printf("case=%d mach=%g angle=%g level=%d theory: p1=%.4g rr=%d rr_p=%.4g rr_refl=%.3f mr=%d mr_chi=%.3f "
                 "mr_p=%.4g",
                 id, ms, angle, lmax, p1, rt.exists, rt.p_wall, rt.reflected, mt.exists, mt.chi, mt.p_foot);

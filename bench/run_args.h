@@ -1,8 +1,8 @@
 // What the tools that run a case through the entry points share: their
 // arguments (name=value, or a bare name for a flag), a fresh working
 // directory holding a copy of the data files, items of the control files
-// set from the arguments, a stop of the library that ends the tool, and
-// the process's CPU time.
+// set from the arguments, a stop of the library that ends the tool, the
+// process's CPU time, and the arrays of the node values.
 #pragma once
 
 #include <sys/resource.h>
@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -118,6 +119,21 @@ inline void exit_on_stop() {
     std::printf("stop %s\n", text.c_str());
     std::exit(1);
 }
+
+// The arrays that get_cell_vertex fills, allocated as the program does
+// (the capacity getIntPar(0)), and one fetch into them.
+struct NodeArrays {
+    const int cap = getIntPar(0);
+    const std::size_t n = static_cast<std::size_t>(cap);
+    std::unique_ptr<double[]> x{new double[n]}, y{new double[n]}, r{new double[n]}, p{new double[n]},
+        u{new double[n]}, v{new double[n]};
+    std::unique_ptr<int[]> cells{new int[4 * n]}, hang{new int[n]};
+    int nnode = 0, ncell = 0, nhang = 0;
+    void fetch() {
+        get_cell_vertex(x.get(), y.get(), &nnode, cells.get(), &ncell, hang.get(), &nhang, r.get(), p.get(), u.get(),
+                        v.get());
+    }
+};
 
 // User CPU time of the process.
 inline double cpu_seconds() {

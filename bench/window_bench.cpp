@@ -70,6 +70,7 @@
 #include "platform/Dialogs.h"
 #include "platform/MessageBoxes.h"
 #include "qelta.h"
+#include "run_args.h"
 #include "support/x_server.h"
 
 namespace fs = std::filesystem;
@@ -129,13 +130,7 @@ int library_child(int level) {
     ints[4] = 2;
     ints[5] = level;
     const double t0 = cpu_seconds();
-    const int cap = getIntPar(0);
-    auto nx = std::make_unique<double[]>(cap), ny = std::make_unique<double[]>(cap);
-    auto nr = std::make_unique<double[]>(cap), np = std::make_unique<double[]>(cap);
-    auto nu = std::make_unique<double[]>(cap), nv = std::make_unique<double[]>(cap);
-    auto cells = std::make_unique<int[]>(4 * static_cast<std::size_t>(cap));
-    auto hang = std::make_unique<int[]>(cap);
-    int nnode = 0, ncell = 0, nhang = 0;
+    bench::NodeArrays nodes;
     double fetchCpu = 0, hashCpu = 0;
     int fetches = 0;
     // FNV-1a of every fetched value, to compare builds bit for bit.
@@ -146,15 +141,15 @@ int library_child(int level) {
     };
     auto fetch = [&] {
         const double f0 = cpu_seconds();
-        get_cell_vertex(nx.get(), ny.get(), &nnode, cells.get(), &ncell, hang.get(), &nhang, nr.get(), np.get(),
-                        nu.get(), nv.get());
+        nodes.fetch();
         const double f1 = cpu_seconds();
         fetchCpu += f1 - f0;
         ++fetches;
-        const std::size_t n = static_cast<std::size_t>(nnode);
-        for (const double* a : {nx.get(), ny.get(), nr.get(), np.get(), nu.get(), nv.get()}) mix(a, n * sizeof(double));
-        for (int k = 0; k < 4; ++k) mix(cells.get() + static_cast<std::size_t>(k) * cap, ncell * sizeof(int));
-        mix(hang.get(), 2 * static_cast<std::size_t>(nhang) * sizeof(int));
+        const std::size_t n = static_cast<std::size_t>(nodes.nnode);
+        for (const auto* a : {&nodes.x, &nodes.y, &nodes.r, &nodes.p, &nodes.u, &nodes.v})
+            mix(a->get(), n * sizeof(double));
+        for (int k = 0; k < 4; ++k) mix(nodes.cells.get() + k * nodes.n, nodes.ncell * sizeof(int));
+        mix(nodes.hang.get(), 2 * static_cast<std::size_t>(nodes.nhang) * sizeof(int));
         hashCpu += cpu_seconds() - f1;
     };
     initialize_qelta(real, ints);
@@ -168,7 +163,7 @@ int library_child(int level) {
     close_recording_file();
     fetch();
     const double cpu = cpu_seconds() - t0 - hashCpu;
-    std::printf("cpu %.6f steps %d cells %d fetch_ms %.3f step_ms %.3f fetch_hash %016llx\n", cpu, count, ncell,
+    std::printf("cpu %.6f steps %d cells %d fetch_ms %.3f step_ms %.3f fetch_hash %016llx\n", cpu, count, nodes.ncell,
                 1000 * fetchCpu / fetches, 1000 * (cpu - fetchCpu) / count, static_cast<unsigned long long>(hash));
     leave_workdir(dir);
     return 0;
@@ -498,12 +493,7 @@ int main(int argc, char** argv) {
     }
 
     qelta::testing::XServer server;
-    if (server.display().empty()) {
-        std::fprintf(stderr, "no X server: Xvfb did not report a display\n");
-        return 1;
-    }
-    setenv("DISPLAY", server.display().c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    if (!server.become_display()) return 1;
     const std::string self = self_path();
     const std::string res = "--resolution " + std::to_string(level);
     const std::string size = "--width " + std::to_string(width) + " --height " + std::to_string(height);

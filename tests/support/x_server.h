@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace qelta::testing {
@@ -52,6 +53,17 @@ public:
     // ":n", or empty when the server did not start.
     const std::string& display() const { return display_; }
     pid_t pid() const { return pid_; }
+    // Points DISPLAY and Qt's platform at this server; false, after a
+    // message, when it did not start.
+    bool become_display() const {
+        if (display_.empty()) {
+            std::fprintf(stderr, "no X server: Xvfb did not report a display\n");
+            return false;
+        }
+        setenv("DISPLAY", display_.c_str(), 1);
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        return true;
+    }
 
 private:
     pid_t pid_ = -1;

@@ -29,6 +29,7 @@
 #include "grid/geometry.h"
 #include "qelta.h"
 #include "support/balance.h"
+#include "support/shock_reflection.h"
 #include "support/workdir.h"
 
 using namespace qelta;
@@ -132,6 +133,16 @@ qelta::testing::CaseBlocks blocks(const Shot& s) {
     return b;
 }
 
+// The run of the shot from its set-up to its end, every cell positive and
+// finite at the end.
+void run_to_end(const Shot& s) {
+    auto b = blocks(s);
+    initialize_qelta(b.real, b.ints);
+    double progress = 0;
+    while (progress < 1) step(&progress);
+    expect_positive_and_finite();
+}
+
 class IncidentShock : public qelta::testing::WorkDir, public ::testing::WithParamInterface<Shot> {};
 
 // Halfway from its start at x = -0.2 to the foot of the body.
@@ -167,11 +178,7 @@ class NormalReflection : public qelta::testing::WorkDir, public ::testing::WithP
 // At the end of the run, 0.8/W after the shock met the wall.
 TEST_P(NormalReflection, ReflectedShockHasTheExactSpeedAndState) {
     const Shot& s = GetParam();
-    auto b = blocks(s);
-    initialize_qelta(b.real, b.ints);
-    double progress = 0;
-    while (progress < 1) step(&progress);
-    expect_positive_and_finite();
+    run_to_end(s);
     const ShockTube e = exact(s.gamma, s.mach);
     const double since_reflection = run.time - 0.2 / e.W;
     const double x_r = -e.WR * since_reflection;
@@ -226,7 +233,8 @@ TEST_P(Balance, TotalsChangeByTheInflow) {
         }
     }
     expect_positive_and_finite();
-    for (const auto& l : qelta::testing::read_lines("record.txt")) EXPECT_EQ(l.find("Positivity"), std::string::npos) << l;
+    for (const auto& l : qelta::testing::read_lines("record.txt"))
+        EXPECT_EQ(l.find("Positivity"), std::string::npos) << l;
 }
 
 INSTANTIATE_TEST_SUITE_P(StrongShocks, Balance,
@@ -235,45 +243,6 @@ INSTANTIATE_TEST_SUITE_P(StrongShocks, Balance,
 INSTANTIATE_TEST_SUITE_P(SteepWall, NormalReflection,
                          ::testing::Values(Shot{10, 90, 1.4, 2}, Shot{6, 90, 1.4, 2}, Shot{10, 90, 1.4, 0}, Shot{10, 90, 1.4, 1},
                                            Shot{6, 90, 1.6666667, 2}, Shot{10, 90, 3, 1}));
-
-// Three-shock theory of the pseudo-steady Mach reflection of a shock of Mach
-// number M from a wedge of angle tw (radians). In the frame of the triple
-// point, whose path leaves the apex at chi to the wall, the gas at rest
-// streams in at M0 = M / cos(tw + chi) and meets the incident shock at
-// 90 - tw - chi, and a straight stem perpendicular to the wall at 90 - chi;
-// behind the reflected shock and the stem the pressures are equal and the
-// flows parallel. The stem's foot runs along the wall at Mach number
-// M cos(chi) / cos(tw + chi): the wall pressure is that of a normal shock.
-double normal_shock_p(double g, double m) { return 1 + 2 * g / (g + 1) * (m * m - 1); }
-
-// Pressure ratio, deflection and Mach number behind an oblique shock at phi.
-struct Oblique {
-    double p, theta, m;
-};
-Oblique oblique(double g, double m, double phi) {
-    const double mn2 = m * m * std::sin(phi) * std::sin(phi);
-    const double theta = std::atan(2 / std::tan(phi) * (mn2 - 1) / (m * m * (g + std::cos(2 * phi)) + 2));
-    const double mnb = std::sqrt((1 + 0.5 * (g - 1) * mn2) / (g * mn2 - 0.5 * (g - 1)));
-    return {normal_shock_p(g, std::sqrt(mn2)), theta, mnb / std::sin(phi - theta)};
-}
-
-double three_shock_wall_pressure(double g, double M, double tw) {
-    // The flow direction behind the reflected shock less that behind the
-    // stem, at equal pressures; it changes sign at chi.
-    auto mismatch = [&](double chi) {
-        const double m0 = M / std::cos(tw + chi);
-        const Oblique s1 = oblique(g, m0, M_PI / 2 - tw - chi), s3 = oblique(g, m0, M_PI / 2 - chi);
-        const double mn = std::sqrt((s3.p / s1.p - 1) * (g + 1) / (2 * g) + 1);
-        return s1.theta - oblique(g, s1.m, std::asin(mn / s1.m)).theta - s3.theta;
-    };
-    double a = 0.01, b = 0.2;  // radians
-    for (int i = 0; i < 60; ++i) {
-        const double c = 0.5 * (a + b);
-        ((mismatch(c) > 0) == (mismatch(a) > 0) ? a : b) = c;
-    }
-    const double chi = 0.5 * (a + b);
-    return normal_shock_p(g, M * std::cos(chi) / std::cos(tw + chi));
-}
 
 class MachReflection : public qelta::testing::WorkDir, public ::testing::WithParamInterface<Shot> {};
 
@@ -286,13 +255,9 @@ class MachReflection : public qelta::testing::WorkDir, public ::testing::WithPar
 // with half the wall pressure.
 TEST_P(MachReflection, StemStandsPerpendicularWithTheThreeShockWallPressure) {
     const Shot& s = GetParam();
-    auto b = blocks(s);
-    initialize_qelta(b.real, b.ints);
-    double progress = 0;
-    while (progress < 1) step(&progress);
-    expect_positive_and_finite();
+    run_to_end(s);
     const double tw = s.angle * M_PI / 180, ct = std::cos(tw), st = std::sin(tw);
-    const double half = 0.5 * (1 + normal_shock_p(s.gamma, s.mach));
+    const double half = 0.5 * (1 + qelta::testing::normal_shock_pressure(s.gamma, s.mach));
     auto front = [&](double n0, double n1, double s0, double s1) {
         double above = 0;
         for (int i = 1; i <= grid.ncell; ++i) {
@@ -319,7 +284,7 @@ TEST_P(MachReflection, StemStandsPerpendicularWithTheThreeShockWallPressure) {
             wall.push_back(p(iright(e)));
     }
     ASSERT_FALSE(wall.empty());
-    const double p_wall = median(wall), p_theory = three_shock_wall_pressure(s.gamma, s.mach, tw);
+    const double p_wall = median(wall), p_theory = qelta::testing::three_shock(s.gamma, s.mach, s.angle).p_foot;
     std::printf("stem at %.1f degrees to the wall; wall pressure behind its foot %.1f, three-shock theory %.1f\n", stem,
                 p_wall, p_theory);
     EXPECT_NEAR(stem, 90, 10);

@@ -46,12 +46,7 @@ int main(int argc, char** argv) {
     if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
 #ifdef VORLANTIC_TEST_XVFB
     qelta::testing::XServer server;
-    if (server.display().empty()) {
-        std::fprintf(stderr, "no X server: Xvfb did not report a display\n");
-        return 1;
-    }
-    setenv("DISPLAY", server.display().c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    if (!server.become_display()) return 1;
 #else
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
 #endif
