@@ -34,13 +34,12 @@
 #include <utility>
 #include <vector>
 
-#include "case/entry.h"
 #include "common/run.h"
 #include "common/storage.h"
-#include "flow/timestep.h"
 #include "grid/geometry.h"
 #include "qelta.h"
 #include "run_args.h"
+#include "support/balance.h"
 
 using namespace qelta;
 
@@ -92,17 +91,6 @@ struct Worst {
     }
 };
 
-// Mass and energy of the active cells.
-std::pair<double, double> totals() {
-    double mass = 0, energy = 0;
-    for (int i = 1; i <= grid.ncell; ++i) {
-        int c = list_cel(i);
-        mass += cr(c) * area(c);
-        energy += cp(c) * area(c);
-    }
-    return {mass, energy};
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -135,10 +123,7 @@ int main(int argc, char** argv) {
     ints[4] = 2;
     ints[5] = lmax;
     initialize_qelta(real, ints);
-    if (!entry_stop_text().empty()) {
-        std::printf("stop %s\n", entry_stop_text().c_str());
-        return 1;
-    }
+    bench::exit_on_stop();
     const double x0 = run.xshock;
     const double h = 0.05 / std::pow(2.0, lmax);  // finest cell of the 0.05 base grid
 
@@ -147,13 +132,8 @@ int main(int argc, char** argv) {
     double xs = 0;
     long n = 0;
     while (run.time < run.t0 + run.tend && n < max_steps) {
-        flow_step();
-        auto [m0, e0] = totals();
-        adaptation_step();
-        auto [m1, e1] = totals();
-        drift = std::max({drift, std::fabs(m1 / m0 - 1), std::fabs(e1 / e0 - 1)});
-        run.time += run.dt;
-        run.nstep += 1;
+        const qelta::testing::StepBalance b = qelta::testing::balanced_step();
+        for (int k = 0; k < 2; ++k) drift = std::max(drift, std::fabs(b.adapt_residual[k] / b.after[k]));
         ++n;
         const bool last = run.time >= run.t0 + run.tend || n >= max_steps;
         const double progress = run.time / (run.t0 + run.tend);

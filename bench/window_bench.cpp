@@ -78,11 +78,11 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-double cpu_seconds() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-           1e-6 * static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
+// CPU seconds of the whole process (every thread), readable from any thread.
+double process_cpu() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
 double ms_since(Clock::time_point t0, Clock::time_point t1) {
@@ -102,26 +102,12 @@ double percentile(std::vector<double> v, double q) {
     return v[std::min(v.size() - 1, static_cast<std::size_t>(q * static_cast<double>(v.size())))];
 }
 
-// A fresh working directory holding copies of the data files.
-std::string enter_workdir() {
-    std::string dir = (fs::temp_directory_path() / ("vorlantic-bench-" + std::to_string(getpid()))).string();
-    fs::remove_all(dir);
-    fs::copy(QELTA_DATA_DIR, dir, fs::copy_options::recursive);
-    fs::current_path(dir);
-    return dir;
-}
-
-void leave_workdir(const std::string& dir) {
-    fs::current_path(fs::temp_directory_path());
-    fs::remove_all(dir);
-}
-
 // ------------------------------------------------------------------ library
 
 // The window's run through the entry points: the default wedge (30 degrees,
 // Mach 1.5, gamma 1.4), node values after the first step and every tenth.
 int library_child(int level) {
-    std::string dir = enter_workdir();
+    bench::RunDirectory dir("vorlantic-bench-", QELTA_DATA_DIR, false);
     double real[20] = {};
     int ints[20] = {};
     real[1] = 1.5;
@@ -129,7 +115,7 @@ int library_child(int level) {
     real[3] = 1.4;
     ints[4] = 2;
     ints[5] = level;
-    const double t0 = cpu_seconds();
+    const double t0 = process_cpu();
     bench::NodeArrays nodes;
     double fetchCpu = 0, hashCpu = 0;
     int fetches = 0;
@@ -140,9 +126,9 @@ int library_child(int level) {
         for (std::size_t i = 0; i < bytes; ++i) hash = (hash ^ p[i]) * 1099511628211ull;
     };
     auto fetch = [&] {
-        const double f0 = cpu_seconds();
+        const double f0 = process_cpu();
         nodes.fetch();
-        const double f1 = cpu_seconds();
+        const double f1 = process_cpu();
         fetchCpu += f1 - f0;
         ++fetches;
         const std::size_t n = static_cast<std::size_t>(nodes.nnode);
@@ -150,7 +136,7 @@ int library_child(int level) {
             mix(a->get(), n * sizeof(double));
         for (int k = 0; k < 4; ++k) mix(nodes.cells.get() + k * nodes.n, nodes.ncell * sizeof(int));
         mix(nodes.hang.get(), 2 * static_cast<std::size_t>(nodes.nhang) * sizeof(int));
-        hashCpu += cpu_seconds() - f1;
+        hashCpu += process_cpu() - f1;
     };
     initialize_qelta(real, ints);
     double progress = 0;
@@ -162,10 +148,9 @@ int library_child(int level) {
     }
     close_recording_file();
     fetch();
-    const double cpu = cpu_seconds() - t0 - hashCpu;
+    const double cpu = process_cpu() - t0 - hashCpu;
     std::printf("cpu %.6f steps %d cells %d fetch_ms %.3f step_ms %.3f fetch_hash %016llx\n", cpu, count, nodes.ncell,
                 1000 * fetchCpu / fetches, 1000 * (cpu - fetchCpu) / count, static_cast<unsigned long long>(hash));
-    leave_workdir(dir);
     return 0;
 }
 
@@ -206,21 +191,20 @@ struct Window {
 };
 
 int window_child(int level, int width, int height) {
-    std::string dir = enter_workdir();
+    bench::RunDirectory dir("vorlantic-bench-", QELTA_DATA_DIR, false);
     {
         Window win(width, height);
         win.w->TrackBar1->setValue(level);
         const int swaps0 = win.swaps;
-        const double t0 = cpu_seconds();
+        const double t0 = process_cpu();
         const auto w0 = Clock::now();
         win.w->tbRun1->click();
         win.wait_for_end();
-        const double cpu = cpu_seconds() - t0;
+        const double cpu = process_cpu() - t0;
         const double wall = ms_since(w0, Clock::now()) / 1000;
         std::printf("cpu %.6f steps %d cells %d wall %.3f frames %d\n", cpu, win.w->FStepCount, win.w->FCellCount,
                     wall, win.swaps - swaps0);
     }
-    leave_workdir(dir);
     return 0;
 }
 
@@ -228,13 +212,6 @@ int window_child(int level, int width, int height) {
 
 // Clicks posted from another thread: the press and release at the centre of
 // a widget, and the moment they were posted.
-// CPU seconds of the whole process (every thread), readable from any thread.
-double process_cpu() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
-
 struct Clicker {
     std::atomic<bool> stop{false};
     std::mutex lock;
@@ -309,7 +286,7 @@ void time_redraws(Window& win, const char* name, int repeats) {
 }
 
 int probe_child(int level, int width, int height, unsigned seed) {
-    std::string dir = enter_workdir();
+    bench::RunDirectory dir("vorlantic-bench-", QELTA_DATA_DIR, false);
     {
         // The contour dialog answered at once: the box's own redraw is timed.
         vorlantic::platform::ScopedModalHook modal([](QDialog&) { return int(QDialog::Accepted); });
@@ -404,7 +381,6 @@ int probe_child(int level, int width, int height, unsigned seed) {
         w->FContourLevels = 2000;
         time_redraws(win, "contours + mesh + 2001 contour levels", 5);
     }
-    leave_workdir(dir);
     return 0;
 }
 

@@ -22,7 +22,9 @@ void open_file(int unit, std::string_view name, OutFile::Kind kind) {
     if (u->is_open() && u->whole()) u->abandon();  // left unfinished by a stop
     if (u->is_open())
         if (int err = u->close()) fatal_stop({write_failure(u->name(), err)});
-    if (int err = u->create(name, kind, true)) fatal_stop({create_failure(name, err)});
+    // A growing log reaches its file record by record; a file written whole
+    // is read only once it is complete.
+    if (int err = u->create(name, kind, kind == OutFile::Kind::grows)) fatal_stop({create_failure(name, err)});
 }
 
 }  // namespace

@@ -125,8 +125,8 @@ void keep_blockers(int kept) {
 // after it. No decision reads anything else that another one writes: the
 // cells may go in any order. With split_first a wanted cell that a coarser
 // neighbour keeps from splitting splits later in the call, after the cells
-// kept for it (keep_blockers); returns whether there is such a cell.
-bool mark_leaves(bool split_first) {
+// kept for it (keep_blockers).
+void mark_leaves(bool split_first) {
     int kept = 0;
     auto keep = [&kept](int nb) { cells_to_keep(++kept) = nb; };
     layout::each_active_cell([&keep, split_first](int c) {
@@ -137,7 +137,6 @@ bool mark_leaves(bool split_first) {
     });
     for (int i = 1; i <= kept; ++i) lkeep(cells_to_keep(i)) = true;
     if (split_first && kept > 0) keep_blockers(kept);
-    return split_first && kept > 0;
 }
 
 // Family mode: the four children of a listed family split together.
@@ -156,13 +155,11 @@ void mark_families() {
     }
 }
 
-// Whether some cell is to split later in the call (split_first, leaf mode).
-bool mark_cells(bool split_first) {
-    if (run.irecon == 2 && grid.nfam > 0) {
+void mark_cells(bool split_first) {
+    if (run.irecon == 2 && grid.nfam > 0)
         mark_families();
-        return false;
-    }
-    return mark_leaves(split_first);
+    else
+        mark_leaves(split_first);
 }
 
 // ---- Step 4: split list and capacity ----
@@ -174,15 +171,20 @@ int list_cells_to_split() {
     return m;
 }
 
+// The first m listed cells, or as many of them as `room` splits allow,
+// with the warning that the storage is full.
+int fit_room(int m, int room) {
+    if (m <= room) return m;
+    write_log("Warning: Out of the Given memory in COMMON");
+    return room;
+}
+
 // m splits need 4 m free cell numbers and up to 12 m free edge numbers; a
 // call that would overflow either zone splits only the first cells listed.
 int fit_capacity(int m) {
     int free_cells = MAX_CEL - grid.nfather - grid.ncell;
     int free_edges = MAX_EDG - grid.nmother - grid.nedge;
-    int room = std::min(free_cells / cells_per_split, free_edges / edges_per_split);
-    if (m <= room) return m;
-    write_log("Warning: Out of the Given memory in COMMON");
-    return room;
+    return fit_room(m, std::min(free_cells / cells_per_split, free_edges / edges_per_split));
 }
 
 // ---- Step 5 ----
@@ -551,7 +553,7 @@ int merge_changed(int n, int s, int nedge_before) {
 // of all are those of the grid the call found. Only as many as the free
 // cell numbers allow are listed.
 void split_in_rounds(int m, SplitGradients gradients) {
-    m = std::min(m, (MAX_CEL - grid.nfather - grid.ncell) / cells_per_split);
+    m = fit_room(m, (MAX_CEL - grid.nfather - grid.ncell) / cells_per_split);
     relimit_gradients(m, gradients, listed_gradients);  // 5
     for (int k = 1; k <= m; ++k) listed_at(k) = iwork(k, 1);
     const int nedge_before = grid.nedge;
@@ -579,7 +581,7 @@ void split_in_rounds(int m, SplitGradients gradients) {
         left = wait;
     }
     for (int j = 1; j <= changed; ++j) iwork(j, 2) = changed_at(j);
-    coarsen_and_rebuild(0, 0, nedge_before, changed);   // 12
+    coarsen_and_rebuild(nedge_before, changed);         // 12
 }
 
 }  // namespace
@@ -588,20 +590,10 @@ void adapt(bool any_step, SplitGradients gradients, CoarserNeighbours coarser) {
     adapted_count = removed_count = 0;
     const bool splits = any_step || run.nstep % 2 != 1;
     warn_low_minlev();                                  // 1
-    bool rounds = mark_cells(splits && coarser == CoarserNeighbours::split_first);  // 2
+    mark_cells(splits && coarser == CoarserNeighbours::split_first);  // 2
     if (!splits) return;                                // 3: odd steps only mark
     int m = list_cells_to_split();                      // 4
-    if (rounds) {
-        split_in_rounds(m, gradients);
-        return;
-    }
-    int s = 0;
-    if (m > 0) {
-        m = fit_capacity(m);
-        relimit_gradients(m, gradients, split_gradients);  // 5
-        s = split_cells(m);                             // 6 to 11
-    }
-    coarsen_and_rebuild(m, s, grid.nedge, s);           // 12
+    split_in_rounds(m, gradients);                      // 5 to 12
 }
 
 }  // namespace qelta

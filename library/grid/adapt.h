@@ -39,11 +39,11 @@ void adapt(bool any_step = false, SplitGradients gradients = SplitGradients::sto
            CoarserNeighbours coarser = CoarserNeighbours::wait);
 // The second half of an even-step call: merges, zone compaction, counts,
 // edge lists, boundary links and the least-squares matrices (or the family
-// list). m cells and s edges were split by the last round of the first half
-// of the call, whose counts are not yet stored; the call found nedge_before
-// active edges, and iwork(1..changed, 2) holds, ascending, the positions
-// among 1..nedge_before that its splits gave other edges.
-void coarsen_and_rebuild(int m, int s, int nedge_before, int changed);
+// list), after the splits of the first half, whose counts are stored: the
+// call found nedge_before active edges, and iwork(1..changed, 2) holds,
+// ascending, the positions among 1..nedge_before that its splits gave other
+// edges.
+void coarsen_and_rebuild(int nedge_before, int changed);
 // Uniform refinement to minlev at run start.
 void refine_uniform();
 // Run-start adaptation passes, then the initial state on the adapted grid.

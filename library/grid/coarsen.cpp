@@ -19,23 +19,22 @@ namespace qelta {
 
 namespace {
 
-// The zones as the refinement half of the call left them (counts not yet
-// stored).
+// The zones as the refinement half of the call left them.
 struct Zones {
-    int active_cells;  // ncell + 3 m
-    int fathers;       // nfather + m
-    int low_father;    // lowest position of the father zone
-    int active_edges;  // nedge + 4 m + s
-    int mothers;       // nmother + s
+    int active_cells;
+    int fathers;
+    int low_father;  // lowest position of the father zone
+    int active_edges;
+    int mothers;
 };
 
-Zones zones_after_refinement(int m, int s) {
+Zones current_zones() {
     Zones z;
-    z.active_cells = grid.ncell + 3 * m;
-    z.fathers = grid.nfather + m;
+    z.active_cells = grid.ncell;
+    z.fathers = grid.nfather;
     z.low_father = MAX_CEL - z.fathers + 1;
-    z.active_edges = grid.nedge + 4 * m + s;
-    z.mothers = grid.nmother + s;
+    z.active_edges = grid.nedge;
+    z.mothers = grid.nmother;
     return z;
 }
 
@@ -387,11 +386,11 @@ void build_family_list() {
 
 }  // namespace
 
-void coarsen_and_rebuild(int m, int s, int nedge_before, int changed) {
+void coarsen_and_rebuild(int nedge_before, int changed) {
     // Whether the matrices of the cells this call leaves alone are those of
     // the grid it found.
     bool matrices_current = run.irecon == 1 && lsq_matrices_current();
-    Zones z = zones_after_refinement(m, s);
+    Zones z = current_zones();
     for (int j = 1; j <= changed; ++j) split_at(j) = iwork(j, 2);
     merge_test(z);                                      // 12a
     if (run.irecon == 2) family_merge_test(z);          // 12b

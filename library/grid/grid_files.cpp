@@ -567,7 +567,7 @@ void check_edge_sides(const std::string& file) {
     for (int c = 1; c <= grid.ncell; ++c)
         for (int k = 1; k <= 4; ++k) {
             int& sides = iwork_edg(icedge(c, k));
-            const int shift = (k == 1 || k == 4) ? 0 : 2;
+            const int shift = left_of_edge(k) ? 0 : 2;
             if (((sides >> shift) & 3) < 3) sides += 1 << shift;
         }
     for (int e = 1; e <= grid.nedge; ++e) {
@@ -575,14 +575,16 @@ void check_edge_sides(const std::string& file) {
             refuse_record(file, 1 + grid.ncell + e, "edge " + std::to_string(e), detail);
         };
         const int a = ileft(e), b = iright(e), left = iwork_edg(e) & 3, right = iwork_edg(e) >> 2;
-        const std::string cells = "the cells " + std::to_string(a) + " (ileft) and " + std::to_string(b) + " (iright)";
+        auto cells = [&] {
+            return "the cells " + std::to_string(a) + " (ileft) and " + std::to_string(b) + " (iright)";
+        };
         auto listed = [&] {
             return "it is listed " + std::to_string(left) + (left == 3 ? " or more" : "") +
                    " times as edge 1 or 4 of a cell and " + std::to_string(right) + (right == 3 ? " or more" : "") +
                    " times as edge 2 or 3";
         };
         if (lbedge(e) && a != b)
-            bad("it is flagged T (lbedge), a boundary edge, which has one cell on both sides, but it has " + cells);
+            bad("it is flagged T (lbedge), a boundary edge, which has one cell on both sides, but it has " + cells());
         if (!lbedge(e) && a == b)
             bad("it has cell " + std::to_string(a) +
                 " on both sides, as a boundary edge has, but it is flagged F (lbedge), an inner edge");
@@ -590,7 +592,7 @@ void check_edge_sides(const std::string& file) {
             bad("as a boundary edge it must be a side of its one cell " + std::to_string(a) + " alone, but " +
                 listed());
         if (a != b && (left != 1 || right != 1))
-            bad("as an inner edge between " + cells + " it must be edge 1 or 4 of one and edge 2 or 3 of the other, "
+            bad("as an inner edge between " + cells() + " it must be edge 1 or 4 of one and edge 2 or 3 of the other, "
                 "but " + listed());
     }
 }

@@ -99,9 +99,10 @@ void init_adaptive_grid() {
         double cfl = run.cfl, eps_filter = run.eps_filter;
         run.cfl = static_cast<double>(0.05f);
         run.eps_filter = 0.001;
-        // The passes settle the grid on a flow that stands still: a cell
-        // that wants to split beside a coarser one waits for a later pass
-        // to split that one, and the grid grows a level a pass.
+        // The passes adapt the grid to the initial flow a level a pass: a
+        // cell that wants to split beside a coarser one waits for a later
+        // pass to split that one (with the passes' small noise term, splitting
+        // both at once outgrows the capacity on the finest grids).
         flow_step();
         adaptation_step(CoarserNeighbours::wait);
         run.cfl = cfl;

@@ -154,9 +154,9 @@ bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::is
 
 void require_finite(const ElementReals& par, const BenchRays& rays, std::string_view call) {
     if (!finite(rays.image)) no_finite_image(par, "image of the light", call);
-    // The rays meet the film plane through its unit normal.
-    const Vec3 n = film_normal(par, film_element);
-    if (!finite(n) || (n.x == 0 && n.y == 0 && n.z == 0))
+    // The rays meet the film plane through its unit normal: a zero normal
+    // has none (its unit vector is not a number).
+    if (!finite(film_normal(par, film_element)))
         refuse_call("Stop: the bench gives no finite ray path: the film at x = " + number_text(par(1, film_element)) +
                         " has the normal (" + number_text(par(6, film_element)) + ", " +
                         number_text(par(7, film_element)) + ", " + number_text(par(8, film_element)) +

@@ -284,6 +284,8 @@ public:
     // history closed, the gauge back at its start; the next Start or Step
     // sets up a new run.
     void EndRun();
+    // The gauge back at its start and the panel open for edits: no run.
+    void ShowNoRun();
     // A run is set up and has not ended: running, paused or stepping.
     bool FRunHeld = false;
     // The plot shows the node values of the last run: from its set-up until

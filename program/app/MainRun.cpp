@@ -200,13 +200,7 @@ void TfrmMain::Timer1Timer() {
         FRunHeld = false;
         CloseRecording();
         if (!FetchNodeValues()) return;
-        FOpticsIntPar[1] = 0;
-        FProgress = 0;
-        // The gauge first: the redraw shows it with the plot.
-        MyProgressBar1->SetProgress(0);
-        MyProgressBar1->SetTextForeColor(kGaugeRed);
-        MyProgressBar1->SetText(Text("StartSimulation"));
-        ValList->setEnabled(true);
+        ShowNoRun();  // the gauge first: the redraw shows it with the plot
         RedrawRun();
         return;
     }
@@ -243,6 +237,10 @@ void TfrmMain::EndRun() {
         CloseRecording();
         FStepCount = 0;
     }
+    ShowNoRun();
+}
+
+void TfrmMain::ShowNoRun() {
     FOpticsIntPar[1] = 0;
     FProgress = 0;
     MyProgressBar1->SetProgress(0);

@@ -658,8 +658,8 @@ TEST_F(GridFiles, DataFileWhoseEdgesContradictTheirCellsStops) {
     // Cell 1 listing its edge 2 in place of its edge 1: that edge is then its
     // right side and its left side at once, and its edge 1 a side of no cell.
     std::string cell1 = good[1];
+    const int lost = std::stoi(cell1.substr(7, 7));  // cell 1's edge 1, on the boundary
     cell1.replace(7, 7, cell1.substr(14, 7));
-    const std::string edge = "record ([0-9]+) \\(edge ([0-9]+)\\): ";
     struct Case {
         int record;
         std::string line;
@@ -675,8 +675,9 @@ TEST_F(GridFiles, DataFileWhoseEdgesContradictTheirCellsStops) {
              "\\): it is flagged T \\(lbedge\\), a boundary edge, which has one cell on both sides, but it has "
              "the cells [1-4] \\(ileft\\) and [1-4] \\(iright\\)"},
         {2, cell1,
-         edge + "as an? (boundary|inner) edge .* but it is listed [0-3] times as edge 1 or 4 of a cell and [0-3] "
-                "times as edge 2 or 3"},
+         "record " + std::to_string(lost + 5) + " \\(edge " + std::to_string(lost) +
+             "\\): as a boundary edge it must be a side of its one cell 1 alone, but it is listed 0 times as edge 1 "
+             "or 4 of a cell and 0 times as edge 2 or 3"},
     };
     for (const Case& k : cases) {
         write_file("celledge.dat", with_record(good, k.record, k.line));

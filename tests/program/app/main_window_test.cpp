@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QOpenGLWidget>
 #include <QCheckBox>
@@ -654,7 +655,9 @@ TEST_F(MainWindow, SlowRedrawsAreSpacedButComeFourTimesASecond) {
     auto* slow = new SlowObject(clock, w->FFetchGap);
     w->FPlot->AddObject(slow);
     const std::size_t frames0 = redrawnAt.size();
-    QTest::qWait(1500);
+    // Five slow redraws, however fast or loaded the machine.
+    QDeadlineTimer deadline(20000);
+    while (slow->begun.size() < 5 && w->Timer1->isActive() && !deadline.hasExpired()) QTest::qWait(20);
     ASSERT_TRUE(w->Timer1->isActive()) << "the run ended early, after " << w->FStepCount << " steps";
     // Node values are fetched at every tenth step; the plot is redrawn at
     // far fewer of those fetches, unless the machine is so loaded that

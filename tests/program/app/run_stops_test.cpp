@@ -262,6 +262,10 @@ TEST_F(RunStops, AnEditDuringARunAppliesToTheNextStart) {
     w->TrackBar1->setValue(0);
     w->tbRun1->click();
     ASSERT_TRUE(WaitForSteps(2));
+    // Paused while the edits are typed, so that a fast machine does not end
+    // the short run meanwhile.
+    w->tbPause->click();
+    ASSERT_TRUE(w->FRunHeld);
     const QString label = w->Label1->text(), title = w->windowTitle();
     ASSERT_TRUE(TypeIntoRow(2, "2.5"));
     w->chkMesh->click();  // commits the edit
@@ -272,8 +276,9 @@ TEST_F(RunStops, AnEditDuringARunAppliesToTheNextStart) {
     EXPECT_EQ(w->ValList->Value(1), "90");
     EXPECT_EQ(w->ValList->Value(2), "2.5");
 
-    // The run, its plot and its labels as they were.
+    // The run, its plot and its labels as they were; it goes on.
     EXPECT_TRUE(w->FRunHeld);
+    w->tbPause->click();
     EXPECT_TRUE(w->Timer1->isActive());
     EXPECT_EQ(w->FRealPar[1], 1.5);
     EXPECT_EQ(w->FRealPar[2], 30);

@@ -309,7 +309,8 @@ TEST(Gauge, RepaintsOnlyWhenTheBarOrTheTextChanges) {
         {"a step within the same percent and pixel", [&] { g.SetProgress(421); }, false},
         {"the next percent", [&] { g.SetProgress(430); }, true},
         {"another template", [&] { g.SetText("Start"); }, true},
-        {"a percent the template does not show, the same pixel", [&] { g.SetProgress(431); }, false},
+        // 43 % to 42 %, and pixel 64 of 150 both times.
+        {"a percent the template does not show, the same pixel", [&] { g.SetProgress(428); }, false},
         {"the same border colour", [&] { g.SetSingleBorderColor(g.SingleBorderColor()); }, false},
         {"the same alignment", [&] { g.SetTextAlign(g.AlignText()); }, false},
         {"the same inner border", [&] { g.SetInnerBorderSize(g.InnerBorderSize()); }, false},
