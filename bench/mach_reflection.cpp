@@ -1,7 +1,9 @@
 // Shock reflection over the wedge (case 2) or the cone (case 4): runs the
 // case through the entry points in a fresh copy of the data files, then
 // measures on the final cell state the kind of reflection, the Mach stem's
-// angle to the wall (90: perpendicular), the triple-point trajectory angle,
+// angle to the wall (90: perpendicular; with two standard errors, or
+// `short=1` where the stem is too short to give it), the triple-point
+// trajectory angle,
 // the wall pressure just behind the stem's foot (behind the reflection
 // point of a regular reflection) and the reflected shock's angle to the
 // wall, and prints them beside two- and three-shock theory.
@@ -12,8 +14,8 @@
 //        [scheme=2] [iflux=1] [minlev=] [cfl=] [data=DIR] [dump=FILE] [front] [wall] [keep] [theory]
 // data: the data files to copy (the source tree's by default); dump: the
 // final cells (centroid, r, p, u, v, level, corners) into FILE; front: the
-// points of the leading front to standard error; wall: the wall cells (s, p,
-// size) to standard error.
+// points of the leading front and the stem's sub-cell points to standard
+// error; wall: the wall cells (s, p, size) to standard error.
 // Prints one line of name=value pairs (theory alone with `theory`).
 
 #include <algorithm>
@@ -291,7 +293,10 @@ int main(int argc, char** argv) {
     double xi_run = xi;
     auto s_inc = [&](double n) { return (xi_run + n * st) / ct; };
     std::string kind = "none";
-    double stem_angle = NaN, chi = NaN, p_wall = NaN, refl = NaN, n_t = NaN, xi_off = NaN;
+    int stem_pts = 0;
+    bool short_stem = false;
+    double stem_angle = NaN, stem_err = NaN, stem_rms = NaN;
+    double chi = NaN, p_wall = NaN, refl = NaN, n_t = NaN, xi_off = NaN;
     if (angle >= 89.5) {
         kind = "regular";
     } else if (!front.empty() && angle >= 0.5) {
@@ -319,8 +324,55 @@ int main(int argc, char** argv) {
                     if (n >= std::max(0.1 * n_top, 1.0 * h) && n <= 0.5 * n_top) low.push_back({n, s});
                     if (n >= 0.5 * n_top && n <= n_top - 1.0 * h) up.push_back({n, s});
                 }
-                Line L = fit(low);
-                stem_angle = 90 + std::atan(L.b) / deg;
+                // The stem's angle from sub-cell points: on each inner edge
+                // between two cells one behind the other along the wall that
+                // straddle pthr (the higher pressure behind), the point where
+                // the pressure, linear between the centroids, crosses pthr;
+                // in the lower half of the stem, within 3 h of the front.
+                // The painted front steps by whole cells and cannot give the
+                // angle of a stem a few cells tall.
+                std::vector<std::pair<double, double>> sub;  // (n, s)
+                auto front_s = [&](double n) {
+                    double best = NaN, dn = 1e9;
+                    for (auto [fn, fs] : front)
+                        if (std::fabs(fn - n) < dn) dn = std::fabs(fn - n), best = fs;
+                    return best;
+                };
+                for (int i = 1; i <= grid.nedge; ++i) {
+                    int e = list_edg(i);
+                    if (lbedge(e)) continue;
+                    int A = ileft(e), B = iright(e);
+                    double sa = s_of(xc(A), yc(A)), na = n_of(xc(A), yc(A));
+                    double sb = s_of(xc(B), yc(B)), nb = n_of(xc(B), yc(B));
+                    if (sa > sb) std::swap(A, B), std::swap(sa, sb), std::swap(na, nb);
+                    if (std::fabs(sb - sa) < std::fabs(nb - na) || !(p(A) > pthr && p(B) <= pthr)) continue;
+                    double t = (p(A) - pthr) / (p(A) - p(B));
+                    double n = na + t * (nb - na), sx = sa + t * (sb - sa);
+                    if (n < std::max(0.1 * n_top, 1.0 * h) || n > 0.5 * n_top) continue;
+                    if (std::fabs(sx - front_s(n)) > 3 * h) continue;
+                    sub.push_back({n, sx});
+                }
+                if (a.has("front"))
+                    for (auto [n, sx] : sub) std::fprintf(stderr, "stem n %.5f s %.5f\n", n, sx);
+                // Too short: under 8 cells (its lower half, past the wall
+                // row, spans under 3) or under 4 points.
+                Line S = fit(sub);
+                stem_pts = static_cast<int>(sub.size());
+                short_stem = n_top < 8 * h || stem_pts < 4 || std::isnan(S.b);
+                if (!short_stem) {
+                    // Uncertainty: two standard errors of the slope, from the
+                    // scatter about the line but at least 0.1 h a point (the
+                    // scatter of long stems).
+                    double r2 = 0, nm = 0, nn = 0;
+                    for (auto [n, sx] : sub) r2 += std::pow(sx - S.a - S.b * n, 2), nm += n;
+                    nm /= stem_pts;
+                    for (auto [n, sx] : sub) nn += (n - nm) * (n - nm);
+                    stem_rms = std::sqrt(r2 / stem_pts) / h;
+                    double sigma = std::max(std::sqrt(r2 / (stem_pts - 2)), 0.1 * h);
+                    double sb = sigma / std::sqrt(nn);
+                    stem_angle = 90 + std::atan(S.b) / deg;
+                    stem_err = (std::atan(std::fabs(S.b) + 2 * sb) - std::atan(std::fabs(S.b))) / deg;
+                }
                 Line U = fit(up.size() >= 3 ? up : low);
                 // Intersection with the exact incident shock s = (xi + n st)/ct.
                 if (!std::isnan(U.b)) {
@@ -336,15 +388,22 @@ int main(int argc, char** argv) {
     // reflection point of a regular reflection the gas of two-shock theory
     // lies between the wall and the straight part of the reflected shock, a
     // layer n = d tan(refl) thick at d behind it: the band is 25 h long from
-    // d = 15 h, or from where the layer is 4 h thick; none (thin) where that
-    // band would reach beyond 0.6 of the wall behind the reflection point,
+    // d = 15 h, or from where the layer is 4 h thick. It ends where the
+    // signals from behind have reached the wall (rt.uniform of the path from
+    // the apex; near the detachment angle the flow behind the reflected shock
+    // is barely supersonic in the point's frame, and the two-shock state
+    // holds only near the point). None (thin) where it is under 8 h long,
+    // or would reach beyond 0.6 of the wall behind the reflection point,
     // which near 90 degrees the resolution cannot meet.
     double s_ref = s_foot, band0 = 15 * h, band1 = 40 * h;
     bool thin = false;
     if (kind == "regular" && angle < 89.5 && rt.exists) {
         band0 = std::max(15 * h, 4 * h / std::tan(rt.reflected * deg));
         band1 = band0 + 25 * h;
-        thin = !std::isnan(s_ref) && band1 > 0.6 * s_ref;
+        if (!std::isnan(s_ref)) {
+            band1 = std::min(band1, rt.uniform * s_ref);
+            thin = band1 > 0.6 * s_ref || band1 - band0 < 8 * h;
+        }
     }
     if (angle >= 89.5) {
         std::vector<double> v;
@@ -382,10 +441,11 @@ int main(int argc, char** argv) {
         Line L = fit(pts);  // n = a + b s
         if (!std::isnan(L.b)) refl = std::atan(-L.b) / deg;
     }
-    std::printf(" | kind=%s stem=%.2f chi=%.3f n_t=%.4f stem_cells=%.1f p_wall=%.4g refl=%.2f band=%.0f-%.0fh%s "
-                "s_foot=%.4f "
+    std::printf(" | kind=%s stem=%.2f stem_err=%.2f stem_pts=%d stem_rms=%.2f%s chi=%.3f n_t=%.4f stem_cells=%.1f "
+                "p_wall=%.4g refl=%.2f band=%.0f-%.0fh%s s_foot=%.4f "
                 "xi=%.4f xi_off=%.2g h=%.4g steps=%ld cells=%d cpu=%.2f\n",
-                kind.c_str(), stem_angle, chi, n_t, n_t / h, p_wall, refl, band0 / h, band1 / h, thin ? " thin=1" : "",
-                s_foot, xi, xi_off, h, steps, grid.ncell, cpu);
+                kind.c_str(), stem_angle, stem_err, stem_pts, stem_rms, short_stem ? " short=1" : "", chi, n_t, n_t / h,
+                p_wall, refl, band0 / h, band1 / h, thin ? " thin=1" : "", s_foot, xi, xi_off, h, steps, grid.ncell,
+                cpu);
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "support/shock_reflection.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -87,6 +88,9 @@ RegularReflection two_shock(double g, double ms, double tw) {
     r.exists = true;
     r.p_wall = s1.p * s2.p;
     r.reflected = (*phi2 - s1.theta) / deg;
+    // Sound speed behind from the total enthalpy of the steady frame.
+    double c2 = std::sqrt((1 / (g - 1) + 0.5 * m0 * m0) / (1 / (g - 1) + 0.5 * s2.m2 * s2.m2));
+    r.uniform = std::max(0.0, c2 * (s2.m2 - 1) / m0);
     return r;
 }
 

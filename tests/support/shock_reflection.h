@@ -23,6 +23,11 @@ struct RegularReflection {
     bool exists = false;
     double p_wall = std::numeric_limits<double>::quiet_NaN();
     double reflected = std::numeric_limits<double>::quiet_NaN();  // reflected shock's angle to the wall
+    // The wall behind the reflection point that no signal from behind has
+    // reached, where the two-shock state holds, per unit of the point's path
+    // from the apex: c2 (m2 - 1) / m0, m2 the Mach number behind the
+    // reflected shock in the point's frame (0 at the sonic criterion).
+    double uniform = std::numeric_limits<double>::quiet_NaN();
 };
 RegularReflection two_shock(double g, double ms, double tw);
 

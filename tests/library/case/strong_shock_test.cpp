@@ -294,4 +294,46 @@ TEST_P(MachReflection, StemStandsPerpendicularWithTheThreeShockWallPressure) {
 // 42 degrees takes the grid of 45 bent to it.
 INSTANTIATE_TEST_SUITE_P(SwitchedGrid, MachReflection, ::testing::Values(Shot{8, 42, 1.4, 3}));
 
+// Two-shock theory's wall behind the reflection point that the sound from
+// behind has not reached: c2 (m2 - 1) t against the point's path m0 t,
+// here with c2 and m2 from the temperature and density jumps of both
+// oblique shocks (the theory takes c2 from the total enthalpy). It closes
+// at the sonic criterion, just above the detachment angle, and opens with
+// the angle.
+TEST(TwoShockTheory, WallBehindTheReflectionPointIsUniformUntilTheSoundFromBehind) {
+    const double g = 1.4, deg = M_PI / 180;
+    struct Jump {
+        double theta, t, m2;  // deflection, temperature ratio, Mach number behind
+    };
+    auto jump = [g](double m, double beta) {
+        const double mn = m * std::sin(beta), mn2 = mn * mn;
+        const double rho = (g + 1) * mn2 / ((g - 1) * mn2 + 2), pr = 1 + 2 * g / (g + 1) * (mn2 - 1);
+        const double theta = std::atan(std::tan(beta) * (1 - 1 / rho) / (1 + std::tan(beta) * std::tan(beta) / rho));
+        // Tangential speed kept, normal speed divided by the density ratio.
+        const double ut = m * std::cos(beta), un = mn / rho, c = std::sqrt(pr / rho);
+        return Jump{theta, pr / rho, std::hypot(ut, un) / c};
+    };
+    for (double ms : {2.0, 4.0, 8.0}) {
+        double first = 0, prev = -1;
+        for (double tw = 50; tw <= 60; tw += 0.05) {
+            const auto r = qelta::testing::two_shock(g, ms, tw);
+            if (!r.exists) continue;
+            if (first == 0) {
+                first = tw;
+                EXPECT_LT(r.uniform, 0.03) << "Mach " << ms << " at " << tw;
+            }
+            EXPECT_GE(r.uniform, prev) << "Mach " << ms << " at " << tw;
+            prev = r.uniform;
+            const double m0 = ms / std::cos(tw * deg);
+            const Jump s1 = jump(m0, (90 - tw) * deg);
+            const Jump s2 = jump(s1.m2, (r.reflected * deg) + s1.theta);
+            EXPECT_NEAR(s2.theta, s1.theta, 1e-9) << "the reflected shock turns the flow back along the wall";
+            const double c2 = std::sqrt(s1.t * s2.t);
+            EXPECT_NEAR(r.uniform, std::max(0.0, c2 * (s2.m2 - 1) / m0), 1e-9) << "Mach " << ms << " at " << tw;
+        }
+        EXPECT_GT(first, 50) << "Mach " << ms;
+        EXPECT_GT(prev, 0.2) << "Mach " << ms;
+    }
+}
+
 }  // namespace
