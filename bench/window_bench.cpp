@@ -15,10 +15,11 @@
 // --probe runs one window at the chosen resolution and, while it runs,
 // clicks Pause (and Resume) and the Mesh box from another thread at random
 // moments, as a user would: the time until the click reached the control and
-// until the window showed it, and the window's CPU time meanwhile (what the
-// wait would be on a core of its own); after the run, the time of a
-// composition of the window alone and of redraws with the default and with
-// 2000 contour lines.
+// until the window showed it (the window's repaint after the click handled,
+// for the Mesh box one with the plot drawn again), and the window's CPU time
+// meanwhile (what the wait would be on a core of its own); after the run,
+// the time of a repaint of the gauge alone and of redraws with the default
+// and with 2000 contour lines.
 //
 // Run it pinned to one core, for instance:
 //   taskset -c 3 build/bin/vorlantic_window_bench --resolution 5 --rounds 5
@@ -154,6 +155,20 @@ int library_child(int level) {
     return 0;
 }
 
+// The application with a call after each repaint of a window is done (it
+// has been drawn and handed to the X server).
+class BenchApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    std::function<void(QObject*)> afterRepaint;
+    bool notify(QObject* receiver, QEvent* event) override {
+        const bool repaint = event->type() == QEvent::UpdateRequest;
+        const bool result = QApplication::notify(receiver, event);
+        if (repaint && afterRepaint) afterRepaint(receiver);
+        return result;
+    }
+};
+
 // ------------------------------------------------------------------ window
 
 struct Window {
@@ -172,7 +187,7 @@ struct Window {
         w->resize(width, height);
         w->show();
         if (!QTest::qWaitForWindowExposed(w)) std::fprintf(stderr, "the window was not exposed\n");
-        QObject::connect(w->MyOpenGL1, &QOpenGLWidget::frameSwapped, [this] { ++swaps; });
+        QObject::connect(w->MyOpenGL1, &vorlantic::TMyOpenGL::frameSwapped, [this] { ++swaps; });
         QTest::qWait(200);
     }
 
@@ -297,31 +312,35 @@ int probe_child(int level, int width, int height, unsigned seed) {
         Latencies pause, mesh;
         Clicker clicker;
         std::atomic<int> handledClicks{0};
-        bool waitingShow = false;
+        bool waitingShow = false, plotDrawn = false;
         Clock::time_point postedAt;
         double postedCpu = 0;
         Latencies* current = nullptr;
         // A click reaches the window when its release is delivered to the
-        // control; it is shown with the next composition of the window after
-        // that (for the Mesh box, the one its own redraw makes).
+        // control; it is shown when the next repaint of the window after that
+        // is done (for the Mesh box, the first with the plot drawn again).
         auto reached = [&](Latencies& l) {
             auto now = Clock::now();
             postedAt = clicker.last_posted(postedCpu);
             l.handled.push_back(ms_since(postedAt, now));
             current = &l;
             waitingShow = true;
+            plotDrawn = false;
         };
         ReleaseFilter pauseFilter([&] { reached(pause); }), meshFilter([&] { reached(mesh); });
         w->tbPause->installEventFilter(&pauseFilter);
         w->chkMesh->installEventFilter(&meshFilter);
         QObject::connect(w->tbPause, &QToolButton::clicked, [&] { ++handledClicks; });
         QObject::connect(w->chkMesh, &QCheckBox::clicked, [&] { ++handledClicks; });
-        QObject::connect(w->MyOpenGL1, &QOpenGLWidget::frameSwapped, [&] {
-            if (!waitingShow) return;
+        QObject::connect(w->MyOpenGL1, &vorlantic::TMyOpenGL::frameSwapped, [&] { plotDrawn = true; });
+        // The window's repaints are requested of its widget.
+        const QObject* top = w;
+        static_cast<BenchApplication*>(qApp)->afterRepaint = [&](QObject* receiver) {
+            if (!waitingShow || receiver != top || (current == &mesh && !plotDrawn)) return;
             waitingShow = false;
             current->shown.push_back(ms_since(postedAt, Clock::now()));
             current->shownCpu.push_back(1000 * (process_cpu() - postedCpu));
-        });
+        };
 
         w->tbRun1->click();
         std::thread user([&] {
@@ -354,22 +373,24 @@ int probe_child(int level, int width, int height, unsigned seed) {
         pause.print("Pause/Resume");
         mesh.print("Mesh box");
 
-        // A change of the gauge alone: the window composed once more.
+        // A change of the gauge alone, until the window's repaint is done.
         {
+            int repaints = 0;
+            static_cast<BenchApplication*>(qApp)->afterRepaint = [&](QObject* receiver) { repaints += receiver == top; };
             std::vector<double> wall, cpu;
             for (int k = 0; k < 5; ++k) {
-                const int swaps = win.swaps;
+                const int repaints0 = repaints;
                 const double c0 = process_cpu();
                 const auto t0 = Clock::now();
                 w->MyProgressBar1->SetProgress(k % 2 ? 40 : 60);
-                w->MyProgressBar1->repaint();
                 QDeadlineTimer deadline(5000);
-                while (win.swaps == swaps && !deadline.hasExpired())
+                while (repaints == repaints0 && !deadline.hasExpired())
                     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
                 wall.push_back(ms_since(t0, Clock::now()));
                 cpu.push_back(1000 * (process_cpu() - c0));
             }
-            std::printf("gauge repaint, window composed: median %.1f ms (CPU %.1f ms)\n", median(wall), median(cpu));
+            static_cast<BenchApplication*>(qApp)->afterRepaint = nullptr;
+            std::printf("gauge repaint: median %.1f ms (CPU %.1f ms)\n", median(wall), median(cpu));
         }
         // Redraws of the final state.
         w->chkMesh->setChecked(true);
@@ -455,7 +476,7 @@ int main(int argc, char** argv) {
         const std::string kind = a["child"];
         if (kind == "library") return library_child(level);
         std::setlocale(LC_NUMERIC, "C");
-        QApplication app(argc, argv);
+        BenchApplication app(argc, argv);
         std::setlocale(LC_NUMERIC, "C");
         QApplication::setApplicationName("Vorlantic");
         // A message box would wait for a user: the bench reports it instead.

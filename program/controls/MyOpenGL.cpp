@@ -4,19 +4,25 @@
 #include <GL/glu.h>
 
 #include <QClipboard>
+#include <QCoreApplication>
+#include <QExposeEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMouseEvent>
+#include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
 #include <QPainter>
-#include <QRubberBand>
+#include <QRegion>
 #include <QSurfaceFormat>
 #include <QTimer>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <memory>
 #include <numbers>
 #include <stdexcept>
 
@@ -55,7 +61,58 @@ void line(double x0, double y0, double x1, double y1) {
 
 }  // namespace
 
-TMyOpenGL::TMyOpenGL(QWidget* parent) : QOpenGLWidget(parent) {
+// The native window the view draws into. Pointer input goes on to the view,
+// at the same positions: the window fills it.
+class TPlotSurface : public QWindow {
+public:
+    explicit TPlotSurface(TMyOpenGL* view) : view_(view) { setSurfaceType(QSurface::OpenGLSurface); }
+
+protected:
+    void exposeEvent(QExposeEvent*) override {
+        if (isExposed()) view_->DrawFrame();
+    }
+    bool event(QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::MouseMove:
+            case QEvent::Wheel:
+            case QEvent::Enter:
+            case QEvent::Leave:
+                QCoreApplication::sendEvent(view_, event);
+                return true;
+            default:
+                return QWindow::event(event);
+        }
+    }
+
+private:
+    TMyOpenGL* view_;
+};
+
+// The zoom band: a native window above the plot's, its frame alone, so that
+// the plot shows through.
+class TBandFrame : public QWidget {
+public:
+    explicit TBandFrame(QWidget* parent) : QWidget(parent) {
+        setAttribute(Qt::WA_DontCreateNativeAncestors);
+        setAttribute(Qt::WA_NativeWindow);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), palette().color(QPalette::Highlight));
+    }
+    void resizeEvent(QResizeEvent*) override {
+        constexpr int line = 2;
+        setMask(QRegion(rect()) - QRegion(rect().adjusted(line, line, -line, -line)));
+    }
+};
+
+TMyOpenGL::TMyOpenGL(QWidget* parent) : QWidget(parent) {
     // Immediate mode, matrix stack, stipple and selection need the
     // compatibility profile; no alpha in the picture, 16 depth bits.
     QSurfaceFormat format;
@@ -64,8 +121,13 @@ TMyOpenGL::TMyOpenGL(QWidget* parent) : QOpenGLWidget(parent) {
     format.setProfile(QSurfaceFormat::CompatibilityProfile);
     format.setDepthBufferSize(16);
     format.setAlphaBufferSize(0);
-    setFormat(format);
-    setTextureFormat(GL_RGB8);
+    surface_ = new TPlotSurface(this);
+    surface_->setFormat(format);
+    container_ = QWidget::createWindowContainer(surface_, this);
+    container_->setFocusPolicy(Qt::NoFocus);
+    // The view paints nothing of its own: its window covers it.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     identity(ModelMatrix);
@@ -75,10 +137,11 @@ TMyOpenGL::TMyOpenGL(QWidget* parent) : QOpenGLWidget(parent) {
 
 TMyOpenGL::~TMyOpenGL() {
     DeleteAll();
-    if (isValid()) {
-        makeCurrent();
-        DeleteGLFont();
+    if (context_) {
+        if (makeCurrent()) DeleteGLFont();
         doneCurrent();
+        delete context_;
+        context_ = nullptr;
     }
 }
 
@@ -86,18 +149,63 @@ double TMyOpenGL::DevicePixelRatio() const { return devicePixelRatioF(); }
 
 // ------------------------------------------------------------ context
 
-void TMyOpenGL::initializeGL() {
+bool TMyOpenGL::isValid() const { return context_ != nullptr; }
+
+bool TMyOpenGL::MakeContext() {
+    if (context_) return context_->makeCurrent(surface_);
+    if (contextFailed_) return false;
+    if (!surface_->handle()) surface_->create();
+    auto context = std::make_unique<QOpenGLContext>();
+    context->setFormat(surface_->requestedFormat());
+    if (!surface_->handle() || !context->create() || !context->makeCurrent(surface_)) {
+        contextFailed_ = true;
+        return false;
+    }
+    context_ = context.release();
     defaultInitRC();
     SetDefaultGLFont();
     emit OnInitRC();
-    update();
+    return true;
 }
 
+bool TMyOpenGL::makeCurrent() { return MakeContext(); }
+
+void TMyOpenGL::doneCurrent() {
+    if (context_) context_->doneCurrent();
+}
+
+void TMyOpenGL::DrawFrame() {
+    if (!surface_->isExposed() || !MakeContext()) return;
+    RenderGuarded(kRenderMode);
+    context_->swapBuffers(surface_);
+    emit frameSwapped();
+}
+
+QImage TMyOpenGL::grabFramebuffer() {
+    if (!MakeContext()) return {};
+    const double dpr = DevicePixelRatio();
+    QSize pixels(static_cast<int>(std::lround(width() * dpr)), static_cast<int>(std::lround(height() * dpr)));
+    QOpenGLFramebufferObjectFormat format;
+    format.setAttachment(QOpenGLFramebufferObject::Depth);
+    format.setInternalTextureFormat(GL_RGB8);
+    QOpenGLFramebufferObject target(pixels.expandedTo(QSize(1, 1)), format);
+    if (!target.bind()) return {};
+    RenderGuarded(kRenderMode);
+    QImage image = target.toImage();
+    target.release();
+    image.setDevicePixelRatio(dpr);
+    return image;
+}
+
+void TMyOpenGL::paintEvent(QPaintEvent*) { DrawFrame(); }
+
 bool TMyOpenGL::event(QEvent* event) {
-    bool handled = QOpenGLWidget::event(event);
+    bool handled = QWidget::event(event);
+    if (event->type() == QEvent::CursorChange) surface_->setCursor(cursor());
     // The context is made when the widget is first shown with a size; still
     // none after that: no pixel format with the features above.
     bool made = event->type() == QEvent::Show || event->type() == QEvent::Resize;
+    if (made && isVisible() && !size().isEmpty() && window()->windowHandle()) MakeContext();
     if (made && !contextReported_ && !isValid() && isVisible() && !size().isEmpty() && window()->windowHandle()) {
         contextReported_ = true;
         // Shown once the show or resize event is done, outside its handling.
@@ -282,19 +390,13 @@ void TMyOpenGL::ResizeGL() {
     if (inFrame_) LoadProjection();
 }
 
-void TMyOpenGL::resizeGL(int, int) {
-    UpdateViewWindow();
-    update();
-}
-
 void TMyOpenGL::resizeEvent(QResizeEvent* event) {
-    QOpenGLWidget::resizeEvent(event);
+    QWidget::resizeEvent(event);
+    container_->setGeometry(rect());
     UpdateViewWindow();
 }
 
 // ------------------------------------------------------------ frame
-
-void TMyOpenGL::paintGL() { RenderGuarded(kRenderMode); }
 
 bool TMyOpenGL::RenderGuarded(unsigned mode) {
     try {
@@ -587,13 +689,16 @@ void TMyOpenGL::PickObject(int x, int y) {
 // ------------------------------------------------------------ mouse
 
 void TMyOpenGL::ShowRubberBand() {
-    if (!rubberBand_) rubberBand_ = new QRubberBand(QRubberBand::Rectangle, this);
+    // In the container, so that it has no sibling that a native window of
+    // its own would make native too, above the plot's.
+    if (!rubberBand_) rubberBand_ = new TBandFrame(container_);
     rubberBand_->setGeometry(RubberBandRect.normalized());
     rubberBand_->show();
+    rubberBand_->raise();
 }
 
 void TMyOpenGL::mousePressEvent(QMouseEvent* event) {
-    QOpenGLWidget::mousePressEvent(event);
+    QWidget::mousePressEvent(event);
     QPoint p = event->position().toPoint();
     double wx, wy;
     WorldPoint(event->position().x(), event->position().y(), wx, wy);
@@ -630,7 +735,7 @@ void TMyOpenGL::mousePressEvent(QMouseEvent* event) {
 }
 
 void TMyOpenGL::mouseMoveEvent(QMouseEvent* event) {
-    QOpenGLWidget::mouseMoveEvent(event);
+    QWidget::mouseMoveEvent(event);
     double x, y;
     WorldPoint(event->position().x(), event->position().y(), x, y);
     SetText(QString::asprintf(" mouse at X: %f, Y: %1f", x, y));
@@ -698,7 +803,7 @@ void TMyOpenGL::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void TMyOpenGL::mouseReleaseEvent(QMouseEvent* event) {
-    QOpenGLWidget::mouseReleaseEvent(event);
+    QWidget::mouseReleaseEvent(event);
     setCursor(DrawMode == dmSelect || DrawMode == dmMove ? Qt::PointingHandCursor : Qt::ArrowCursor);
     update();
     if (DrawMode == dmZoom && RubberBandOn && event->button() == Qt::LeftButton) {
@@ -739,7 +844,7 @@ void TMyOpenGL::wheelEvent(QWheelEvent* event) {
 }
 
 void TMyOpenGL::enterEvent(QEnterEvent* event) {
-    QOpenGLWidget::enterEvent(event);
+    QWidget::enterEvent(event);
     setFocus();
 }
 

@@ -5,16 +5,18 @@
 #pragma once
 
 #include <QColor>
-#include <QOpenGLWidget>
+#include <QImage>
 #include <QRect>
 #include <QString>
+#include <QWidget>
 
 #include <string>
 #include <vector>
 
 #include "controls/Shapes.h"
 
-class QRubberBand;
+class QOpenGLContext;
+class QWindow;
 
 namespace vorlantic {
 
@@ -59,12 +61,26 @@ struct TGlyphBitmap {
     std::vector<unsigned char> Bits;
 };
 
-class TMyOpenGL : public QOpenGLWidget {
+// The plot draws into a native child window of its own, so that a repaint
+// of the rest of the window stays a raster one and does not compose the
+// plot again.
+class TMyOpenGL : public QWidget {
     Q_OBJECT
 
 public:
     explicit TMyOpenGL(QWidget* parent = nullptr);
     ~TMyOpenGL() override;
+
+    // --- context
+    // The context exists (it is made when the view is first shown).
+    bool isValid() const;
+    // The context current on the plot's window; false when there is none.
+    bool makeCurrent();
+    void doneCurrent();
+    // The scene drawn off screen at the view's size.
+    QImage grabFramebuffer();
+    // The native window the view draws into.
+    QWindow* PlotWindow() const { return surface_; }
 
     // --- view operations
     // Initial view box and world window := (x0, x1, y0, y1), Depth := z1.
@@ -195,11 +211,11 @@ signals:
     // Published for the form designer; the view never fires it.
     void OnPaint();
     void TextChanged(const QString& text);
+    // A frame was drawn and shown.
+    void frameSwapped();
 
 protected:
-    void initializeGL() override;
-    void resizeGL(int w, int h) override;
-    void paintGL() override;
+    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -209,6 +225,11 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    friend class TPlotSurface;
+    // Makes the context on first use, with the font; false when it fails.
+    bool MakeContext();
+    // Draws the scene into the plot's window and shows it, when exposed.
+    void DrawFrame();
     void defaultInitRC();
     void SetDefaultGLFont();
     void DeleteGLFont();
@@ -239,7 +260,11 @@ private:
     bool picking_ = false;
     double pickX_ = 0, pickY_ = 0;
     unsigned selectBuffer_[512] = {};
-    QRubberBand* rubberBand_ = nullptr;
+    QWidget* rubberBand_ = nullptr;
+    QWindow* surface_ = nullptr;
+    QWidget* container_ = nullptr;
+    QOpenGLContext* context_ = nullptr;
+    bool contextFailed_ = false;
 };
 
 }  // namespace vorlantic

@@ -12,7 +12,6 @@
 #include <QMouseEvent>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QOpenGLWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -52,8 +51,10 @@ namespace fs = std::filesystem;
 namespace {
 
 using qelta::testing::read_lines;
+using vorlantic::testing::differing;
 using vorlantic::testing::distance;
 using vorlantic::testing::frame;
+using vorlantic::testing::onScreen;
 using vorlantic::testing::pixelOf;
 
 class MainWindow : public vorlantic::testing::MainWindowFixture {
@@ -618,12 +619,11 @@ TEST_F(MainWindow, WedgeRunsToItsEndThroughTheTimerAndIsPhotographed) {
     EXPECT_TRUE(shown.empty());
 }
 
-// Each change of a control composes the whole window again through OpenGL:
-// a run composes it for its redraws, and the gauge moves with them, not at
-// every step.
+// A run draws the plot for its redraws alone, and the gauge moves with
+// them, not at every step.
 TEST_F(MainWindow, ARunComposesTheWindowOnlyForItsRedraws) {
     int frames = 0;
-    QObject::connect(w->MyOpenGL1, &QOpenGLWidget::frameSwapped, [&] { ++frames; });
+    QObject::connect(w->MyOpenGL1, &TMyOpenGL::frameSwapped, [&] { ++frames; });
     PaintCounter gauge;
     w->MyProgressBar1->installEventFilter(&gauge);
     w->TrackBar1->setValue(0);
@@ -641,14 +641,33 @@ TEST_F(MainWindow, ARunComposesTheWindowOnlyForItsRedraws) {
     EXPECT_TRUE(shown.empty());
 }
 
+// The plot draws into a window of its own: a repaint of another control
+// does not draw it again, and the screen shows the plot's picture.
+TEST_F(MainWindow, AControlRepaintsWithoutDrawingThePlot) {
+    ASSERT_TRUE(TakeOneStep());
+    QTest::qWait(50);
+    int frames = 0;
+    QObject::connect(w->MyOpenGL1, &TMyOpenGL::frameSwapped, [&] { ++frames; });
+    PaintCounter gauge;
+    w->MyProgressBar1->installEventFilter(&gauge);
+    for (int progress : {40, 60, 40}) {
+        w->MyProgressBar1->SetProgress(progress);
+        QTest::qWait(20);
+    }
+    EXPECT_EQ(gauge.paints, 3);
+    EXPECT_EQ(frames, 0);
+    EXPECT_EQ(differing(onScreen(*w->MyOpenGL1), frame(*w->MyOpenGL1)), 0);
+    EXPECT_TRUE(shown.empty());
+}
+
 // Redraws that take long are spaced so that they take a share of the
 // window's time, but the plot is still redrawn at least four times a
 // second; Pause shows the last node values and step.
 TEST_F(MainWindow, SlowRedrawsAreSpacedButComeFourTimesASecond) {
     QElapsedTimer clock;
     clock.start();
-    std::vector<int> redrawnAt;  // the step count of each composition
-    QObject::connect(w->MyOpenGL1, &QOpenGLWidget::frameSwapped, [&] { redrawnAt.push_back(w->FStepCount); });
+    std::vector<int> redrawnAt;  // the step count of each redraw
+    QObject::connect(w->MyOpenGL1, &TMyOpenGL::frameSwapped, [&] { redrawnAt.push_back(w->FStepCount); });
     w->TrackBar1->setValue(5);  // a run of some seconds
     w->tbRun1Click();
     ASSERT_TRUE(WaitForSteps(1));

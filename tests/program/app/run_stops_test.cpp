@@ -11,7 +11,6 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QOpenGLWidget>
 #include <QTimer>
 #include <QToolButton>
 
@@ -258,7 +257,7 @@ TEST_F(RunStops, ACaseButtonWithAnEditDuringARunEndsItFirst) {
 // new values.
 TEST_F(RunStops, AnEditDuringARunAppliesToTheNextStart) {
     int frames = 0;
-    QObject::connect(w->MyOpenGL1, &QOpenGLWidget::frameSwapped, [&] { ++frames; });
+    QObject::connect(w->MyOpenGL1, &TMyOpenGL::frameSwapped, [&] { ++frames; });
     w->TrackBar1->setValue(0);
     w->tbRun1->click();
     ASSERT_TRUE(WaitForSteps(2));

@@ -1,6 +1,9 @@
 #include "render_support.h"
 
 #include <QDir>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
 #include <QTest>
 #include <algorithm>
 #include <cmath>
@@ -21,6 +24,12 @@ std::unique_ptr<TMyOpenGL> shownView(int w, int h) {
 
 QImage frame(TMyOpenGL& v) { return v.grabFramebuffer().convertToFormat(QImage::Format_RGB32); }
 
+QImage onScreen(const QWidget& w) {
+    const QPoint at = w.mapToGlobal(QPoint(0, 0));
+    QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), w.width(), w.height());
+    return shot.toImage().convertToFormat(QImage::Format_RGB32);
+}
+
 QPoint pixelOf(const TMyOpenGL& v, double x, double y) {
     double px = (x - v.ViewXMin) / (v.ViewXMax - v.ViewXMin) * v.width();
     double py = (v.ViewYMax - y) / (v.ViewYMax - v.ViewYMin) * v.height();
@@ -29,6 +38,13 @@ QPoint pixelOf(const TMyOpenGL& v, double x, double y) {
 
 int distance(const QColor& a, const QColor& b) {
     return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+}
+
+int differing(const QImage& a, const QImage& b) {
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) n += distance(a.pixelColor(x, y), b.pixelColor(x, y)) > 2;
+    return n;
 }
 
 BlockField::BlockField(int nx_, int ny_, double x0, double x1, double y0, double y1, int capacity_)

@@ -19,12 +19,18 @@ std::unique_ptr<TMyOpenGL> shownView(int w, int h);
 // A fresh frame of the view.
 QImage frame(TMyOpenGL& v);
 
+// What the screen shows where the widget is.
+QImage onScreen(const QWidget& w);
+
 // The pixel whose centre is nearest to the world point (x, y) of the visible
 // window.
 QPoint pixelOf(const TMyOpenGL& v, double x, double y);
 
 // Colour distance, largest channel difference.
 int distance(const QColor& a, const QColor& b);
+
+// Pixels of two pictures of one size that differ by more than 2 in a channel.
+int differing(const QImage& a, const QImage& b);
 
 // nx x ny cells over [x0, x1] x [y0, y1], nodes numbered from 1 row by row,
 // each cell upper-right, upper-left, lower-left, lower-right, the table's

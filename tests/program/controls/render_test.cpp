@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QTest>
+#include <QWindow>
 #include <cmath>
 
 #include "render_support.h"
@@ -438,6 +439,58 @@ TEST_F(Render, RubberBandZoomAndPanMoveTheDrawing) {
     img = frame(*view);
     mid = img.pixelColor(img.width() / 2, img.height() / 2);
     EXPECT_LE(distance(mid, rgb(0, 0.3, 0.7)), 8) << mid.name().toStdString();
+}
+
+// The view draws into a window of its own: the screen shows the picture the
+// view grabs, and a zoom band is drawn above the plot, which shows through.
+TEST_F(Render, TheScreenShowsThePictureAndTheBandAboveIt) {
+    BlockField b(20, 20, 0, 1, 0, 1, 500);
+    linearField(b);
+    plot->ShowContour = true;
+    view->update();
+    QTest::qWait(50);
+    const QImage picture = frame(*view);
+    QImage screen = onScreen(*view);
+    ASSERT_EQ(screen.size(), picture.size());
+    EXPECT_EQ(differing(screen, picture), 0);
+
+    QPoint a = pixelOf(*view, 0.2, 0.8), z = pixelOf(*view, 0.8, 0.2);
+    QTest::mousePress(view.get(), Qt::LeftButton, Qt::NoModifier, a);
+    QMouseEvent m(QEvent::MouseMove, QPointF(z), QPointF(view->mapToGlobal(z)), Qt::NoButton, Qt::LeftButton,
+                  Qt::NoModifier);
+    QCoreApplication::sendEvent(view.get(), &m);
+    QTest::qWait(50);
+    screen = onScreen(*view);
+    const QRect band = view->RubberBandRect.normalized();
+    const int mid = band.center().y();
+    EXPECT_NE(screen.pixelColor(band.left(), mid), picture.pixelColor(band.left(), mid));
+    EXPECT_NE(screen.pixelColor(band.center().x(), band.top()), picture.pixelColor(band.center().x(), band.top()));
+    const QRect inside = band.adjusted(3, 3, -3, -3);
+    EXPECT_EQ(differing(screen.copy(inside), picture.copy(inside)), 0);
+    QTest::mouseRelease(view.get(), Qt::LeftButton, Qt::NoModifier, z);
+    QTest::qWait(50);
+    EXPECT_EQ(differing(onScreen(*view), frame(*view)), 0);
+}
+
+// The pointer over the view's window reaches the view as over the view, and
+// the window takes the view's cursor.
+TEST_F(Render, ThePointerOverTheViewsWindowReachesTheView) {
+    BlockField b(4, 4, 0, 1, 0, 1, 16);
+    linearField(b);
+    plot->ShowContour = true;
+    frame(*view);
+    QWindow* window = view->PlotWindow();
+    ASSERT_TRUE(window);
+    const QPoint p = pixelOf(*view, 0.5, 0.5);
+    QTest::mouseMove(window, p);
+    double x, y;
+    view->WorldPoint(p.x(), p.y(), x, y);
+    EXPECT_EQ(view->Text, QString::asprintf(" mouse at X: %f, Y: %1f", x, y));
+    QTest::mouseClick(window, Qt::RightButton, Qt::NoModifier, p);
+    EXPECT_EQ(view->DrawMode, dmMove);
+    EXPECT_EQ(view->CurrentObject, plot);
+    // The view's cursor is the window's.
+    EXPECT_EQ(window->cursor().shape(), Qt::PointingHandCursor);
 }
 
 TEST_F(Render, GlobalAxisAfterRestore) {
