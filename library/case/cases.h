@@ -11,13 +11,13 @@ void set_boundary_conditions();
 // a no-slip wall in viscous runs, the axis in axisymmetric ones (axis_tol
 // as from axis_tolerance).
 int case_boundary_type(int e, double axis_tol);
-// Per-step case hook: the airfoil's energy deposition, and refinement kept
-// along no-slip walls.
-void useradv_step();
+// The case's part of every step of an adaptive run, and of every step of
+// the airfoil's on a fixed grid (timestep's CaseStep): the airfoil's energy
+// deposition, after which it returns true, and refinement kept along
+// no-slip walls.
+bool useradv_step();
 // Marks the cells that the circle's rim passes through and adapts once.
 void refine_circle(double x0, double y0, double radius);
-// Called after each sweep and after the viscous fluxes; does nothing.
-void user_flux_hook();
 void energy_source();
 void mark_interface();
 

@@ -11,6 +11,7 @@
 #include <type_traits>
 
 #include "case/forces.h"
+#include "case/node_export.h"
 #include "case/units.h"
 #include "common/log.h"
 #include "common/record_file.h"
@@ -20,7 +21,6 @@
 #include "flow/viscous.h"
 #include "grid/geometry.h"
 #include "grid/gradients.h"
-#include "grid/node_values.h"
 
 namespace qelta {
 
@@ -557,13 +557,10 @@ void write_snapshot(double t, double start) {
 }
 
 void write_tecplot(std::string_view name) {
-    cons_to_prim();
-    lsq_edge_terms();
-    cell_gradients();
     int nnode = 0, nhang = 0;
-    node_values_out(node_exchange(snap.x.data(), snap.y.data(), snap.cells.data(), snap.hang.data(), snap.r.data(),
-                                  snap.p.data(), snap.ux.data(), snap.uy.data()),
-                    nnode, nhang);
+    case_node_values(node_exchange(snap.x.data(), snap.y.data(), snap.cells.data(), snap.hang.data(), snap.r.data(),
+                                   snap.p.data(), snap.ux.data(), snap.uy.data()),
+                     nnode, nhang);
     if (std::max(nnode, grid.ncell) > max_snapshot_points)
         fatal_stop({"Error: Too many nodes", "Please change output format"});
     const std::string file(name);

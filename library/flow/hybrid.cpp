@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "case/cases.h"
 #include "common/log.h"
 #include "common/run.h"
 #include "common/storage.h"
@@ -132,7 +131,6 @@ void hybrid_step(int first, int second) {
             int c = list_cel(i);
             for (int k = 1; k <= ncons; ++k) cons(c, k) = blend(c, k, chosen[k]);
         }
-        user_flux_hook();
         cons_to_prim();
         first_carries_dt = first == 1;
         second_carries_dt = second == 1;
@@ -140,7 +138,6 @@ void hybrid_step(int first, int second) {
         run.ischeme = saved;
         return;
     }
-    user_flux_hook();
     cons_to_prim();
     run.ischeme = saved;
 }

@@ -11,7 +11,6 @@
 // runs: HLLC in plane geometry, and AUFS for a two-component gas.
 #include <algorithm>
 
-#include "case/cases.h"
 #include "common/run.h"
 #include "flow/sweep.h"
 #include "flow/timestep.h"
@@ -121,7 +120,6 @@ void first_stage(const TwoStage& s) {
     interior_edges(s, Stage::half);
     boundary_edges(s, Stage::half);
     finish_stage(run.iaxis == 1, half_step_pressure, false);
-    user_flux_hook();
     cons_to_prim();
     if (run.ns == 1) viscous_terms();
     for (int i = 1; i <= grid.ncell; ++i) {

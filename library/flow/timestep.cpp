@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "case/cases.h"
 #include "common/log.h"
 #include "common/run.h"
 #include "common/storage.h"
@@ -20,9 +19,9 @@
 
 namespace qelta {
 
-void timestep() {
+void timestep(CaseStep& case_step) {
     flow_step();
-    adaptation_step();
+    adaptation_step(case_step);
 }
 
 void flow_step() {
@@ -42,24 +41,23 @@ void flow_step() {
     forget_packed_cells();
 }
 
-void adaptation_step(CoarserNeighbours coarser) {
+void adaptation_step(CaseStep& case_step, CoarserNeighbours coarser) {
     if (run.lmax > run.minlev) {
         // The flow half of the step leaves the primitives of every cell
         // converted from its state; adapt changes the states of the cells it
         // makes active alone, so that only they need converting, unless the
-        // case's hook changed the flow (the airfoil's blast).
-        bool blast = run.lightning_done;
-        useradv_step();
+        // case's step changed the flow (the airfoil's blast).
+        const bool flow_changed = case_step();
         // adapt reads the gradients of the cells it splits, and of no other
         // cell; every later reader renews them first.
         adapt(false, SplitGradients::fitted, coarser);
-        if (run.lightning_done == blast)
+        if (!flow_changed)
             cons_to_prim_of(adapted_cell, adapted_count);
         else
             cons_to_prim();
         fix_negative_cells();
-    } else if (case_id() == 102) {
-        useradv_step();
+    } else {
+        case_step();
     }
 }
 
@@ -126,10 +124,8 @@ void scheme_step(bool mend) {
     lsq_edge_terms();
     if (scheme.reads_fitted_cells) sweep::use_fitted_cells();
     sweep();
-    user_flux_hook();
     // The primitive columns hold the start state until the conversion. The
-    // sweep's update tested the cells as it left them (the hook changes no
-    // state).
+    // sweep's update tested the cells as it left them.
     const bool suspect = mend && s == 2 && sweep::update_left_suspect();
     if (suspect) positivity::keep_start_from_primitives();
     cons_to_prim();
@@ -139,7 +135,6 @@ void scheme_step(bool mend) {
 void viscous_terms() {
     ghost_gradients();
     viscous_flux();
-    user_flux_hook();
     cons_to_prim();
 }
 
