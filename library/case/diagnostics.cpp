@@ -17,6 +17,7 @@
 #include "common/record_file.h"
 #include "common/run.h"
 #include "common/storage.h"
+#include "common/thermo.h"
 #include "flow/timestep.h"
 #include "flow/viscous.h"
 #include "grid/geometry.h"
@@ -377,7 +378,7 @@ void record_probes(int mode) {
         } else if (mode == 1) {
             const int c = nearest_boundary_cell(probe_x[k - 1], 0);
             if (c == 0) continue;
-            const double mach = std::hypot(ux(c), uy(c)) / std::sqrt(run.gam * p(c) / r(c));
+            const double mach = std::hypot(ux(c), uy(c)) / thermo::sound_speed(run.gam, p(c), r(c));
             write_record(unit, fmt_e(run.time, 14, 5) + e_fields({p(c), r(c), ux(c), uy(c), mach}, 14, 5));
         } else if (mode == 2) {
             close_unit(unit);
@@ -680,7 +681,7 @@ Primitive pm_state_at(double x, double y, double m1, double gam, const PmTurn& t
     }
     const double pres = isentropic_p_ratio(gam, m1, m);
     const double rho = std::pow(pres, 1 / gam);
-    const double q = m * std::sqrt(gam * pres / rho);
+    const double q = m * thermo::sound_speed(gam, pres, rho);
     return {rho, pres, q * std::cos(turned), -q * std::sin(turned)};
 }
 

@@ -8,6 +8,7 @@
 #include "common/log.h"
 #include "common/run.h"
 #include "common/storage.h"
+#include "common/thermo.h"
 #include "flow/positivity.h"
 #include "flow/sweep.h"
 #include "flow/timestep.h"
@@ -35,7 +36,7 @@ double weight(int k) { return (k - 1) / 9.0; }
 
 // Pressure from the conservative variables.
 double pressure(double rho, double e, double mx, double my) {
-    return run.gam1 * (e - 0.5 * (mx * mx + my * my) / rho);
+    return thermo::pressure_of_momenta(run.gam1, rho, e, mx, my);
 }
 
 // Cells where the worst mixture of the two results (smallest density and

@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "common/run.h"
+#include "common/thermo.h"
 #include "flow/sweep.h"
 #include "flow/timestep.h"
 #include "grid/gradients.h"
@@ -152,7 +153,7 @@ void second_stage(const TwoStage& s) {
 double mixture_gamma(double rho, double partial, double pres) {
     double y = partial / rho;
     double t = std::clamp(pres / rho, 0.05, 200.0);
-    return 1 + 1 / ((1 - y) / run.gam1 + y / (thermal_gamma(t) - 1));
+    return 1 + 1 / ((1 - y) / run.gam1 + y / (thermo::thermal_gamma(t) - 1));
 }
 
 // The gradient of rho2 with the composition taken as locally uniform:

@@ -6,6 +6,7 @@
 #include "common/log.h"
 #include "common/run.h"
 #include "common/storage.h"
+#include "common/thermo.h"
 #include "flow/positivity.h"
 #include "flow/schemes.h"
 #include "flow/sweep.h"
@@ -71,7 +72,7 @@ void get_dt(bool pack) {
     // after an adaptation here rather than by the fit that follows).
     layout::refresh();
     auto limit = [&](int c) {
-        double a = std::sqrt(std::fabs(run.gam * p(c) / r(c)));
+        double a = thermo::sound_speed_magnitude(run.gam, p(c), r(c));
         double u = std::sqrt(std::fabs(ux(c) * ux(c) + uy(c) * uy(c)));
         double s = u + a;
         wspeed(c) = s;
@@ -144,7 +145,7 @@ inline void convert(int c) {
     r(c) = cr(c);
     ux(c) = cux(c) / cr(c);
     uy(c) = cuy(c) / cr(c);
-    p(c) = run.gam1 * (cp(c) - 0.5 * (cux(c) * ux(c) + cuy(c) * uy(c)));
+    p(c) = thermo::pressure(run.gam1, cp(c), cux(c), cuy(c), ux(c), uy(c));
     tem(c) = p(c) / r(c);
 }
 
