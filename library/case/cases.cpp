@@ -193,6 +193,11 @@ void set_background_grid() {
     if (mach >= 1 && mach < static_cast<double>(1.15f)) run.eps_filter = (mach - 1) * 0.20000002731879987;
 }
 
+void load_case_grid() {
+    load_grid();
+    if (is_wedge_or_cone(case_id())) change_wedge_angle();
+}
+
 void set_initial_conditions() {
     int id = case_id();
     if (is_moving_shock(id))

@@ -126,7 +126,7 @@ void derive_run_parameters() {
 
 void build_base_grid() {
     if (run.ibgrid == 1) {
-        load_grid();
+        load_case_grid();
         set_initial_conditions();
         write_log("background_grid...end");
     } else {
