@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "case/cases.h"
 #include "case/entry.h"
 #include "common/run.h"
 #include "common/storage.h"
@@ -70,7 +71,7 @@ void timed_step(Tally& t) {
     double t0 = cpu_seconds();
     flow_step();
     double t1 = cpu_seconds();
-    adaptation_step();
+    adaptation_step(useradv_step);
     t.adapt_s += cpu_seconds() - t1;
     t.flow_s += t1 - t0;
     run.time += run.dt;
@@ -87,7 +88,7 @@ Tally block_run(int steps) {
     run.time = 0;
     run.nstep = 0;
     qelta::testing::shock_ripple_block();
-    timestep();  // warm-up
+    timestep(useradv_step);  // warm-up
     Tally t;
     for (int s = 0; s < steps; ++s) timed_step(t);
     return t;

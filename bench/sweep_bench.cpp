@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "case/cases.h"
 #include "common/run.h"
 #include "common/storage.h"
 #include "flow/flux.h"
@@ -49,10 +50,10 @@ void set_up(const SchemeRun& k, int ns) {
 // Seconds per whole time step over `reps` steps after one to warm up.
 double seconds_per_step(const SchemeRun& k, int ns, int reps) {
     set_up(k, ns);
-    timestep();
+    timestep(useradv_step);
     auto t0 = Clock::now();
     for (int s = 0; s < reps; ++s) {
-        timestep();
+        timestep(useradv_step);
         run.time += run.dt;
         run.nstep += 1;
     }

@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             set_reference();
             set_units();
         }
-        load_grid();
+        load_case_grid();
         if (run.iaxis == 1) check_axis();
         if (refine) {
             set_initial_conditions();

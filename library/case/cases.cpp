@@ -193,6 +193,11 @@ void set_background_grid() {
     if (mach >= 1 && mach < static_cast<double>(1.15f)) run.eps_filter = (mach - 1) * 0.20000002731879987;
 }
 
+void load_case_grid() {
+    load_grid();
+    if (is_wedge_or_cone(case_id())) change_wedge_angle();
+}
+
 void set_initial_conditions() {
     int id = case_id();
     if (is_moving_shock(id))
@@ -235,7 +240,10 @@ int case_boundary_type(int e, double axis_tol) {
     return type;
 }
 
-void useradv_step() {
+bool useradv_step() {
+    // On a fixed grid only the airfoil's step acts.
+    if (run.lmax <= run.minlev && case_id() != 102) return false;
+    bool blast = false;
     if (case_id() == 102 && !run.lightning_done && run.time > run.tend / 2) {
         // The blast: an energy deposition in a small circle ahead of the airfoil.
         write_log("Lightning ~~~~");
@@ -250,6 +258,7 @@ void useradv_step() {
         }
         prim_to_cons();
         run.lightning_done = 1;
+        blast = true;
     }
     if (run.ns == 1) {
         // Cells along no-slip walls stay at the finest level.
@@ -261,6 +270,7 @@ void useradv_step() {
             }
         }
     }
+    return blast;
 }
 
 void refine_circle(double x0, double y0, double radius) {
@@ -277,8 +287,6 @@ void refine_circle(double x0, double y0, double radius) {
     adapt(true);
     cons_to_prim();
 }
-
-void user_flux_hook() {}
 
 namespace {
 

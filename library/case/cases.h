@@ -5,19 +5,22 @@
 namespace qelta {
 
 void set_background_grid();
+// The case's base grid from its files (load_grid), a wedge or cone grid
+// bent to the asked angle.
+void load_case_grid();
 void set_initial_conditions();
 void set_boundary_conditions();
 // The type set_boundary_conditions gives boundary edge e: by its midpoint,
 // a no-slip wall in viscous runs, the axis in axisymmetric ones (axis_tol
 // as from axis_tolerance).
 int case_boundary_type(int e, double axis_tol);
-// Per-step case hook: the airfoil's energy deposition, and refinement kept
-// along no-slip walls.
-void useradv_step();
+// The case's part of a step (timestep's CaseStep), which acts on an
+// adaptive grid, and for the airfoil on a fixed one too: the airfoil's
+// energy deposition once past half the run, after which it returns true,
+// and refinement kept along no-slip walls.
+bool useradv_step();
 // Marks the cells that the circle's rim passes through and adapts once.
 void refine_circle(double x0, double y0, double radius);
-// Called after each sweep and after the viscous fluxes; does nothing.
-void user_flux_hook();
 void energy_source();
 void mark_interface();
 

@@ -11,16 +11,17 @@
 #include <type_traits>
 
 #include "case/forces.h"
+#include "case/node_export.h"
 #include "case/units.h"
 #include "common/log.h"
 #include "common/record_file.h"
 #include "common/run.h"
 #include "common/storage.h"
+#include "common/thermo.h"
 #include "flow/timestep.h"
 #include "flow/viscous.h"
 #include "grid/geometry.h"
 #include "grid/gradients.h"
-#include "grid/node_values.h"
 
 namespace qelta {
 
@@ -377,7 +378,7 @@ void record_probes(int mode) {
         } else if (mode == 1) {
             const int c = nearest_boundary_cell(probe_x[k - 1], 0);
             if (c == 0) continue;
-            const double mach = std::hypot(ux(c), uy(c)) / std::sqrt(run.gam * p(c) / r(c));
+            const double mach = std::hypot(ux(c), uy(c)) / thermo::sound_speed(run.gam, p(c), r(c));
             write_record(unit, fmt_e(run.time, 14, 5) + e_fields({p(c), r(c), ux(c), uy(c), mach}, 14, 5));
         } else if (mode == 2) {
             close_unit(unit);
@@ -557,13 +558,10 @@ void write_snapshot(double t, double start) {
 }
 
 void write_tecplot(std::string_view name) {
-    cons_to_prim();
-    lsq_edge_terms();
-    cell_gradients();
     int nnode = 0, nhang = 0;
-    node_values_out(node_exchange(snap.x.data(), snap.y.data(), snap.cells.data(), snap.hang.data(), snap.r.data(),
-                                  snap.p.data(), snap.ux.data(), snap.uy.data()),
-                    nnode, nhang);
+    case_node_values(node_exchange(snap.x.data(), snap.y.data(), snap.cells.data(), snap.hang.data(), snap.r.data(),
+                                   snap.p.data(), snap.ux.data(), snap.uy.data()),
+                     nnode, nhang);
     if (std::max(nnode, grid.ncell) > max_snapshot_points)
         fatal_stop({"Error: Too many nodes", "Please change output format"});
     const std::string file(name);
@@ -683,7 +681,7 @@ Primitive pm_state_at(double x, double y, double m1, double gam, const PmTurn& t
     }
     const double pres = isentropic_p_ratio(gam, m1, m);
     const double rho = std::pow(pres, 1 / gam);
-    const double q = m * std::sqrt(gam * pres / rho);
+    const double q = m * thermo::sound_speed(gam, pres, rho);
     return {rho, pres, q * std::cos(turned), -q * std::sin(turned)};
 }
 

@@ -11,12 +11,12 @@
 #include <string_view>
 
 #include "case/forces.h"
+#include "case/node_export.h"
 #include "case/run_driver.h"
 #include "common/checks.h"
 #include "common/log.h"
 #include "common/run.h"
 #include "common/storage.h"
-#include "grid/node_values.h"
 #include "optics/optics.h"
 #include "qelta.h"
 

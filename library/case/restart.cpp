@@ -925,7 +925,7 @@ void read_run_base_grid() {
     base.name = run_grid_name();
     write_log("Base grid of the run, to compare with the grid of ", quoted_name());
     if (run.ibgrid == 1)
-        load_grid();
+        load_case_grid();
     else
         grid_three_cells();
     base.ncell = grid.ncell;

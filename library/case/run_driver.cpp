@@ -126,7 +126,7 @@ void derive_run_parameters() {
 
 void build_base_grid() {
     if (run.ibgrid == 1) {
-        load_grid();
+        load_case_grid();
         set_initial_conditions();
         write_log("background_grid...end");
     } else {
@@ -135,7 +135,48 @@ void build_base_grid() {
     }
 }
 
-void init_hook() {}
+namespace {
+
+void log_grid_usage() {
+    write_log("MAX_CEL  ", grid.ncell);
+    write_log("FATHER   ", grid.nfather);
+    write_log("MAX_EDG  ", grid.nedge, grid.niedge, grid.nbedge);
+    write_log("MOTHER   ", grid.nmother);
+    log_fixed("");
+}
+
+}  // namespace
+
+void init_adaptive_grid() {
+    write_log("Initializing grid.... end");
+    log_grid_usage();
+    set_initial_conditions();
+    // Passes of one small flow step each, which adapts the grid to the
+    // initial flow; the flow they advance is thrown away afterwards.
+    int i = run.minlev;
+    do {
+        cell_geometry();
+        if (run.ns == 1) wall_edge_factors();
+        double cfl = run.cfl, eps_filter = run.eps_filter;
+        run.cfl = static_cast<double>(0.05f);
+        run.eps_filter = 0.001;
+        // The passes adapt the grid to the initial flow a level a pass: a
+        // cell that wants to split beside a coarser one waits for a later
+        // pass to split that one (with the passes' small noise term, splitting
+        // both at once outgrows the capacity on the finest grids).
+        flow_step();
+        adaptation_step(useradv_step, CoarserNeighbours::wait);
+        run.cfl = cfl;
+        run.time = 0;
+        run.eps_filter = eps_filter;
+        ++i;
+        write_log("initial grid adaptation ..", " Total cells now: ", grid.ncell);
+    } while (!(i > 2 * run.lmax - run.minlev + 3));
+    cell_geometry();
+    set_initial_conditions();
+    write_log("Initializing adaptive grid data ...end");
+    log_grid_usage();
+}
 
 // Wall edge factors far from 1 split the cells at no-slip walls unevenly at
 // every level, so that the thinnest wall cells, and with them the time
@@ -189,7 +230,6 @@ void setup_run(const double* realPar, const int* intPar) {
     read_run_parameters(realPar, intPar);
     if (case_id() == 101) record_drag(0);
     if (case_id() == 102) record_lift_drag(0);
-    init_hook();
     if (std::filesystem::exists("runsave")) {
         read_restart();
         check_node_capacity();
@@ -247,7 +287,7 @@ double step_run() {
     // A run that has reached its end stays there: another step would size a
     // negative time step.
     if (run.time >= run.t0 + run.tend) return run_progress();
-    timestep();
+    timestep(useradv_step);
     check_time_step();
     check_finite_state();
     run.time += run.dt;

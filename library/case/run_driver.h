@@ -55,12 +55,13 @@ void check_mach_number();
 void read_controladv_file();
 void derive_run_parameters();
 void build_base_grid();
+// After the uniform refinement: adaptation passes of one small step each to
+// the initial flow, which they throw away, then the initial state on the
+// adapted grid.
+void init_adaptive_grid();
 // After the initial adaptation: a run whose first time step already needs
 // more than max_run_steps steps is refused before it starts.
 void check_first_time_step();
-
-// Hook at the start of every run; does nothing.
-void init_hook();
 
 // Fraction of the run done.
 double run_progress();

@@ -8,6 +8,7 @@
 #include "common/list_read.h"
 #include "common/log.h"
 #include "common/run.h"
+#include "common/thermo.h"
 
 namespace qelta {
 
@@ -19,8 +20,8 @@ constexpr double t_data = static_cast<double>(298.15f);
 constexpr int ncoef = 7;
 // Columns of thcoef: the range above the dividing temperature first, in the
 // order of the file.
-constexpr int upper_range = 1;
-constexpr int lower_range = 2;
+using thermo::lower_range;
+using thermo::upper_range;
 
 constexpr double residual_tol = 1e-12;  // energy residual of a converged shock
 constexpr double stall_tol = 1e-5;      // smallest change of the temperature iterate
@@ -78,28 +79,6 @@ bool names_the_gas(const FixedText<80>& name) {
     return head.padded() == gas.gasname.padded();
 }
 
-int range_of(double t) { return t > gas.thermal_tmid ? upper_range : lower_range; }
-
-// cp/R = a1 + a2 T + a3 T^2 + a4 T^3 + a5 T^4.
-double cp_over_r(double t) {
-    int j = range_of(t);
-    const auto& a = gas.thcoef;
-    return a(1, j) + t * (a(2, j) + t * (a(3, j) + t * (a(4, j) + t * a(5, j))));
-}
-
-// h/R = a1 T + a2 T^2/2 + a3 T^3/3 + a4 T^4/4 + a5 T^5/5 + a6.
-double h_over_r(double t) {
-    int j = range_of(t);
-    const auto& a = gas.thcoef;
-    return t * (a(1, j) + t * (a(2, j) / 2 + t * (a(3, j) / 3 + t * (a(4, j) / 4 + t * a(5, j) / 5)))) + a(6, j);
-}
-
-// gamma = cp / (cp - R).
-double gamma_at(double t) {
-    double c = cp_over_r(t);
-    return c / (c - 1);
-}
-
 // The shock-frame fluxes of the gas entering the shock at speed u1:
 // mass j = rho1 u1, momentum P = p1 + rho1 u1^2, energy H = h1 + u1^2/2;
 // rgas = p / (rho T) in the units of the call.
@@ -118,7 +97,7 @@ double density_behind(const ShockFluxes& f, double t) {
 // Energy balance h(T) + u^2/2 - H, with u = j / rho from the other two.
 double energy_residual(const ShockFluxes& f, double t) {
     double u = f.j / density_behind(f, t);
-    return f.rgas * h_over_r(t) + 0.5 * u * u - f.enthalpy;
+    return f.rgas * thermo::h_over_r(t) + 0.5 * u * u - f.enthalpy;
 }
 
 // Secant iteration on the energy residual from the guesses t0 and t1.
@@ -181,15 +160,15 @@ void scale_thermal_coefs() {
 // solved for T2 by the secant method from the perfect-gas shock.
 void Post_Eq_Shock(double rho1, double p1, double t1, double& rho2, double& p2, double& t2, double& w) {
     write_log("Initial density:", rho1);
-    double g1 = gamma_at(t1);
+    double g1 = thermo::thermal_gamma(t1);
     double rho2_pg, p2_pg, w_pg;
     normal_shock(g1, run.amach, rho1, p1, rho2_pg, p2_pg, w_pg);
     double r21 = rho2_pg / rho1, p21 = p2_pg / p1, t21 = p21 / r21;
     write_log("Constant Gamma,r21,p21,t21", g1, r21, p21, t21);
 
-    double u1 = run.amach * std::sqrt(g1 * p1 / rho1);
+    double u1 = run.amach * thermo::sound_speed(g1, p1, rho1);
     ShockFluxes f{rho1 * u1, p1 + rho1 * u1 * u1, 0, p1 / (rho1 * t1)};
-    f.enthalpy = f.rgas * h_over_r(t1) + 0.5 * u1 * u1;
+    f.enthalpy = f.rgas * thermo::h_over_r(t1) + 0.5 * u1 * u1;
     double t_pg = t1 * t21;
     t2 = post_shock_temperature(f, t_pg, 0.9 * t_pg);
     rho2 = density_behind(f, t2);
@@ -197,7 +176,7 @@ void Post_Eq_Shock(double rho1, double p1, double t1, double& rho2, double& p2, 
     w = f.j / rho2;
     write_log("r21,p21,t21", rho2 / rho1, p2 / p1, t2 / t1);
 
-    run.gam = gamma_at(t2);
+    run.gam = thermo::thermal_gamma(t2);
     run.gam1 = run.gam - 1;
     write_log("gam in post_equi_shock", run.gam);
 }

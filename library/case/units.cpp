@@ -8,6 +8,7 @@
 #include "common/log.h"
 #include "common/run.h"
 #include "common/storage.h"
+#include "common/thermo.h"
 
 namespace qelta {
 
@@ -28,11 +29,6 @@ double sutherland(double q0, double s, double t) { return q0 * std::pow(t / t_ic
 
 // cp = gam / (gam - 1) R / W, J/(kg K).
 double cp_mass(double gam, double rgas, double wmol) { return gam / (gam - 1) * rgas / wmol; }
-
-// E = p / (gam - 1) + rho (u^2 + v^2) / 2.
-double total_energy(double gam1, double rho, double u, double v, double pres) {
-    return pres / gam1 + 0.5 * rho * (u * u + v * v);
-}
 
 bool is_air(const FixedText<20>& name) {
     std::string_view s = name.padded().substr(0, last_nonblank(name.padded()));
@@ -114,7 +110,7 @@ void normal_shock(double gamma, double m, double rho1, double p1, double& rho2, 
     double m2 = m * m;
     rho2 = rho1 * ((gamma + 1) / 2 * m2) / (1 + (gamma - 1) / 2 * m2);
     p2 = p1 * (2 * gamma * m2 / (gamma + 1) - (gamma - 1) / (gamma + 1));
-    w = m * std::sqrt(gamma * p1 / rho1) * rho1 / rho2;
+    w = m * thermo::sound_speed(gamma, p1, rho1) * rho1 / rho2;
 }
 
 // (rho, rho E, rho u, rho v) from (rho, p, u, v).
@@ -124,7 +120,7 @@ void prim_to_cons() {
         cr(c) = r(c);
         cux(c) = r(c) * ux(c);
         cuy(c) = r(c) * uy(c);
-        cp(c) = total_energy(run.gam1, r(c), ux(c), uy(c), p(c));
+        cp(c) = thermo::total_energy(run.gam1, r(c), ux(c), uy(c), p(c));
     }
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "common/run.h"
+#include "common/thermo.h"
 #include "flow/sweep.h"
 #include "grid/gradients.h"
 
@@ -87,8 +88,8 @@ void sweep_predictor_thermal() {
         refinement_indicator(g, g.rcell.q.r);
         const Prim &ql = g.lcell.q, &qr = g.rcell.q;
         // The ratio of specific heats of each side at its temperature.
-        double gaml = thermal_gamma(std::clamp(ql.p / ql.r, 0.05, 200.0));
-        double gamr = thermal_gamma(std::clamp(qr.p / qr.r, 0.05, 200.0));
+        double gaml = thermo::thermal_gamma(std::clamp(ql.p / ql.r, 0.05, 200.0));
+        double gamr = thermo::thermal_gamma(std::clamp(qr.p / qr.r, 0.05, 200.0));
         FacePair f = predicted_faces(g, tau, axi ? 2 / g.y_sum : 0.0, gaml, gamr);
         const Prim &fl = f.left, &fr = f.right;
         // The second component moves with the gas: its mass fraction is

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/thermo.h"
 #include "flow/flux.h"
 
 namespace qelta {
@@ -29,7 +30,7 @@ struct RiemannSide {
     GasConstants k;
     double c;  // sound speed, p/rho floored at 0.005
     RiemannSide(const NormalState& st, double g)
-        : s(st), gamma(g), k(g), c(std::sqrt(g * std::max(st.p / st.rho, 0.005))) {}
+        : s(st), gamma(g), k(g), c(thermo::sound_speed_at(g, std::max(st.p / st.rho, 0.005))) {}
 
     // f_K(p) and f'_K(p): shock (p > p_K) or rarefaction branch.
     void pressure_function(double p, double& f, double& df) const {
@@ -71,7 +72,7 @@ NormalState sample_left(const RiemannSide& l, double ps, double us) {
     }
     if (s.un - l.c >= 0) return s;
     double rho_star = s.rho * std::pow(ps / s.p, 1 / l.gamma);
-    double c_star = std::sqrt(l.gamma * ps / rho_star);
+    double c_star = thermo::sound_speed(l.gamma, ps, rho_star);
     if (us - c_star > 0) {
         double c = k.g5 + k.g6 * s.un / l.c;
         return {s.rho * std::pow(c, k.g4), k.g6 * (s.un + k.g4 * l.c), s.ut, s.p * std::pow(c, k.g3)};
@@ -90,7 +91,7 @@ NormalState sample_right(const RiemannSide& r, double ps, double us) {
     }
     if (s.un + r.c <= 0) return s;
     double rho_star = s.rho * std::pow(ps / s.p, 1 / r.gamma);
-    double c_star = std::sqrt(r.gamma * ps / rho_star);
+    double c_star = thermo::sound_speed(r.gamma, ps, rho_star);
     if (us + c_star >= 0) return {rho_star, us, s.ut, ps};
     double c = k.g5 - k.g6 * s.un / r.c;
     return {s.rho * std::pow(c, k.g4), k.g6 * (s.un - k.g4 * r.c), s.ut, s.p * std::pow(c, k.g3)};

@@ -119,8 +119,6 @@ struct ThermalFaceState {
     double rho, u, v, p, rho2;
 };
 TwoGasFlux flux_hll_thermal(const ThermalFaceState& left, const ThermalFaceState& right, double nx, double ny);
-// Ratio of specific heats of the thermal polynomials at temperature t.
-double thermal_gamma(double t);
 
 // Adds a b rho sqrt(gamma p / rho) to p.
 void add_acoustic_pressure(double a, double b, double& p, double rho, double gamma);

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/thermo.h"
+
 namespace qelta {
 
 using namespace fluxes;
@@ -28,7 +30,7 @@ Flux flux_aufs(const FaceState& left, const FaceState& right, double gamma, doub
 Flux flux_aufs_minus(const FaceState& left, const FaceState& right, double gamma, double nx, double ny) {
     Frame f(nx, ny);
     Side l(floored(left), f, gamma), r(floored(right), f, gamma);
-    double cl = std::sqrt(gamma * l.p / l.rho), cr = std::sqrt(gamma * r.p / r.rho);
+    double cl = thermo::sound_speed(gamma, l.p, l.rho), cr = thermo::sound_speed(gamma, r.p, r.rho);
     double cbar = 0.5 * (cl + cr);
     double psum = l.p + r.p, pdiff = l.p - r.p;
     double q2l = l.u * l.u + l.v * l.v, q2r = r.u * r.u + r.v * r.v;
@@ -66,8 +68,8 @@ TwoGasFlux flux_aufs_two_gas(const TwoGasFaceState& left, const TwoGasFaceState&
     double floor = 0.005 * 0.5 * (left.rho2 + right.rho2) / gas_constant / (0.5 * (left.rho + right.rho));
     Frame f(nx, ny);
     Side l({left.rho, left.u, left.v, left.p}, f, gamma), r({right.rho, right.u, right.v, right.p}, f, gamma);
-    double cl = std::sqrt(gamma * std::max(l.p / l.rho, floor));
-    double cr = std::sqrt(gamma * std::max(r.p / r.rho, floor));
+    double cl = thermo::sound_speed_at(gamma, std::max(l.p / l.rho, floor));
+    double cr = thermo::sound_speed_at(gamma, std::max(r.p / r.rho, floor));
     Flux P = aufs_pressure(gamma, l, r, f, 0.5 * (cl + cr));
     Flux F = aufs_combine(gamma, l, r, f, cl, cr, P);
     const TwoGasFaceState& up = F.mass >= 0 ? left : right;

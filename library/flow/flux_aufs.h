@@ -9,6 +9,7 @@
 #include <cmath>
 #include <type_traits>
 
+#include "common/thermo.h"
 #include "flow/flux_common.h"
 
 namespace qelta::fluxes {
@@ -76,8 +77,8 @@ inline FluxOf<T> aufs_combine(double gamma, const SideOf<T>& l, const SideOf<T>&
 template <class T>
 inline FluxOf<T> aufs(const FaceStateOf<T>& left, const FaceStateOf<T>& right, double gamma, const FrameOf<T>& f) {
     SideOf<T> l(left, f, gamma), r(right, f, gamma);
-    T cl = lane_sqrt(gamma * lane_max(l.p / l.rho, T{} + floor_aufs));
-    T cr = lane_sqrt(gamma * lane_max(r.p / r.rho, T{} + floor_aufs));
+    T cl = thermo::sound_speed_at(gamma, lane_max(l.p / l.rho, T{} + floor_aufs));
+    T cr = thermo::sound_speed_at(gamma, lane_max(r.p / r.rho, T{} + floor_aufs));
     FluxOf<T> P = aufs_pressure(gamma, l, r, f, 0.5 * (cl + cr));
     return aufs_combine(gamma, l, r, f, cl, cr, P);
 }

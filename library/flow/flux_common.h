@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "common/lanes.h"
+#include "common/thermo.h"
 #include "flow/flux.h"
 
 namespace qelta::fluxes {
@@ -27,7 +28,7 @@ struct SideOf {
     T k, E;    // kinetic and total energy per unit volume
     SideOf(const FaceStateOf<T>& s, const FrameOf<T>& f, double gamma)
         : rho(s.rho), u(s.u), v(s.v), p(s.p), un(s.u * f.nx + s.v * f.ny), ut(-s.u * f.ny + s.v * f.nx),
-          k(0.5 * s.rho * (s.u * s.u + s.v * s.v)), E(s.p / (gamma - 1) + k) {}
+          k(thermo::kinetic_energy(s.rho, s.u, s.v)), E(thermo::total_energy(gamma - 1, s.p, k)) {}
     // In each lane the side of `pick` where it holds, else that of `other`.
     template <class Mask>
     SideOf(Mask pick, const SideOf& side, const SideOf& other)
@@ -47,7 +48,7 @@ inline Flux conserved(const Side& s) { return {s.rho, s.E, s.rho * s.u, s.rho * 
 
 // c = sqrt(gamma p/rho) with p/rho clamped to [0.05, 200].
 inline double clamped_sound_speed(double gamma, double rho, double p) {
-    return std::sqrt(gamma * std::min(std::max(p / rho, 0.05), 200.0));
+    return thermo::sound_speed_at(gamma, std::min(std::max(p / rho, 0.05), 200.0));
 }
 
 // Two-rarefaction estimates of the face velocity and sound speed:

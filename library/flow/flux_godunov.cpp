@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/thermo.h"
 #include "flow/flux_common.h"
 
 namespace qelta {
@@ -105,7 +106,7 @@ const char* flux_name(int code) {
 bool known_flux_code(int code) { return flux_name(code)[0] != '\0'; }
 
 void add_acoustic_pressure(double a, double b, double& p, double rho, double gamma) {
-    p += a * b * rho * std::sqrt(gamma * p / rho);
+    p += a * b * rho * thermo::sound_speed(gamma, p, rho);
 }
 
 }  // namespace qelta

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "common/run.h"
+#include "common/thermo.h"
 #include "flow/flux_common.h"
 
 namespace qelta {
@@ -84,7 +85,7 @@ ScalarFlux flux_hllc_scalars(const ScalarFaceState& left, const ScalarFaceState&
     double rho = k.rho * (sk - k.un) / d;
     double u = k.u + f.nx * (st.s_star - k.un);
     double v = k.v + f.ny * (st.s_star - k.un);
-    double E = st.p_star / (gamma - 1) + 0.5 * rho * (u * u + v * v);
+    double E = thermo::total_energy(gamma - 1, rho, u, v, st.p_star);
     Flux unit = physical_flux(k, f) + sk * (Flux{rho, E, rho * u, rho * v} - conserved(k));
     Flux F = f.len * unit;
     const ScalarFaceState& ks = from_left ? left : right;
@@ -140,40 +141,17 @@ namespace qelta {
 
 namespace {
 
-// The polynomial set of temperature t: column 1 above the dividing
-// temperature, column 2 below.
-int thermal_range(double t) { return t > gas.thermal_tmid ? 1 : 2; }
-
-// cp/R = a1 + a2 T + a3 T^2 + a4 T^3 + a5 T^4.
-double cp_over_r(double t) {
-    int k = thermal_range(t);
-    const auto& a = gas.thcoef;
-    return a(1, k) + t * (a(2, k) + t * (a(3, k) + t * (a(4, k) + t * a(5, k))));
-}
-
-// h/RT = a1 + a2 T/2 + a3 T^2/3 + a4 T^3/4 + a5 T^4/5 + a6/T.
-double h_over_rt(double t) {
-    int k = thermal_range(t);
-    const auto& a = gas.thcoef;
-    return a(1, k) + t * (a(2, k) / 2 + t * (a(3, k) / 3 + t * (a(4, k) / 4 + t * a(5, k) / 5))) + a(6, k) / t;
-}
-
 struct ThermalSide {
     double rho, u, v, p, rho2, un, E, c;
     ThermalSide(const ThermalFaceState& s, const fluxes::Frame& f) : rho(s.rho), u(s.u), v(s.v), p(s.p), rho2(s.rho2) {
         double t = std::clamp(s.p / s.rho, 0.05, 200.0);
         un = s.u * f.nx + s.v * f.ny;
-        E = s.rho * t * h_over_rt(t) - s.p + 0.5 * s.rho * (s.u * s.u + s.v * s.v);
-        c = std::sqrt(thermal_gamma(t) * t);
+        E = s.rho * t * thermo::h_over_rt(t) - s.p + thermo::kinetic_energy(s.rho, s.u, s.v);
+        c = thermo::sound_speed_at(thermo::thermal_gamma(t), t);
     }
 };
 
 }  // namespace
-
-double thermal_gamma(double t) {
-    double cp = cp_over_r(t);
-    return cp / (cp - 1);
-}
 
 TwoGasFlux flux_hll_thermal(const ThermalFaceState& left, const ThermalFaceState& right, double nx, double ny) {
     fluxes::Frame f(nx, ny);

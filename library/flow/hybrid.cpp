@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "case/cases.h"
 #include "common/log.h"
 #include "common/run.h"
 #include "common/storage.h"
+#include "common/thermo.h"
 #include "flow/positivity.h"
 #include "flow/sweep.h"
 #include "flow/timestep.h"
@@ -36,7 +36,7 @@ double weight(int k) { return (k - 1) / 9.0; }
 
 // Pressure from the conservative variables.
 double pressure(double rho, double e, double mx, double my) {
-    return run.gam1 * (e - 0.5 * (mx * mx + my * my) / rho);
+    return thermo::pressure_of_momenta(run.gam1, rho, e, mx, my);
 }
 
 // Cells where the worst mixture of the two results (smallest density and
@@ -132,7 +132,6 @@ void hybrid_step(int first, int second) {
             int c = list_cel(i);
             for (int k = 1; k <= ncons; ++k) cons(c, k) = blend(c, k, chosen[k]);
         }
-        user_flux_hook();
         cons_to_prim();
         first_carries_dt = first == 1;
         second_carries_dt = second == 1;
@@ -140,7 +139,6 @@ void hybrid_step(int first, int second) {
         run.ischeme = saved;
         return;
     }
-    user_flux_hook();
     cons_to_prim();
     run.ischeme = saved;
 }

@@ -6,6 +6,7 @@
 #include "common/log.h"
 #include "common/run.h"
 #include "common/storage.h"
+#include "common/thermo.h"
 #include "flow/timestep.h"
 #include "grid/geometry.h"
 
@@ -31,7 +32,7 @@ int stamp = 0;                        // of the set; stamp + 1 marks its ring
 double pressure_of(double rho, double e, double mx, double my) {
     // As cons_to_prim has it.
     double u = mx / rho, v = my / rho;
-    return run.gam1 * (e - 0.5 * (mx * u + my * v));
+    return thermo::pressure(run.gam1, e, mx, my, u, v);
 }
 
 bool positive(const double* q) {
@@ -50,7 +51,7 @@ struct Face {
 };
 Face face_of(const double* q) {
     double u = q[3] / q[1], v = q[4] / q[1];
-    return {q[1], u, v, run.gam1 * (q[2] - 0.5 * (q[3] * u + q[4] * v))};
+    return {q[1], u, v, thermo::pressure(run.gam1, q[2], q[3], q[4], u, v)};
 }
 Face mirrored(Face f, Vec2 n) {
     double un = f.u * n.x + f.v * n.y;
@@ -65,7 +66,7 @@ void rusanov(const Face& a, const Face& b, Vec2 N, double F[ncons + 1], double& 
     Vec2 n = {N.x / len, N.y / len};
     auto phys = [&](const Face& f, double G[ncons + 1], double q[ncons + 1], double& s) {
         double un = f.u * n.x + f.v * n.y;
-        double E = f.p / run.gam1 + 0.5 * f.r * (f.u * f.u + f.v * f.v);
+        double E = thermo::total_energy(run.gam1, f.r, f.u, f.v, f.p);
         q[1] = f.r;
         q[2] = E;
         q[3] = f.r * f.u;
@@ -74,7 +75,7 @@ void rusanov(const Face& a, const Face& b, Vec2 N, double F[ncons + 1], double& 
         G[2] = (E + f.p) * un;
         G[3] = f.r * f.u * un + f.p * n.x;
         G[4] = f.r * f.v * un + f.p * n.y;
-        s = std::fabs(un) + std::sqrt(run.gam * f.p / f.r);
+        s = std::fabs(un) + thermo::sound_speed(run.gam, f.p, f.r);
     };
     double Ga[ncons + 1], Gb[ncons + 1], qa[ncons + 1], qb[ncons + 1], sa, sb;
     phys(a, Ga, qa, sa);
@@ -245,7 +246,7 @@ bool advance(SchemeFlux flux) {
 // The start state of a cell from its primitive columns.
 void start_from_primitives(int c) {
     start(c, 1) = r(c);
-    start(c, 2) = p(c) / run.gam1 + 0.5 * r(c) * (ux(c) * ux(c) + uy(c) * uy(c));
+    start(c, 2) = thermo::total_energy(run.gam1, r(c), ux(c), uy(c), p(c));
     start(c, 3) = r(c) * ux(c);
     start(c, 4) = r(c) * uy(c);
 }

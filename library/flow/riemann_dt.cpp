@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "common/run.h"
+#include "common/thermo.h"
 #include "flow/flux.h"
 #include "flow/sweep.h"
 #include "flow/timestep.h"
@@ -17,7 +18,7 @@ double face_speed(const sweep::Prim& a, const sweep::Prim& b, Vec2 n) {
     NormalState l{a.r, a.u * n.x + a.v * n.y, -a.u * n.y + a.v * n.x, a.p};
     NormalState r{b.r, b.u * n.x + b.v * n.y, -b.u * n.y + b.v * n.x, b.p};
     NormalState s = exact_riemann(l, run.gam, r, run.gam);
-    return std::sqrt(run.gam * s.p / s.rho) + std::sqrt(s.un * s.un + s.ut * s.ut);
+    return thermo::sound_speed(run.gam, s.p, s.rho) + std::sqrt(s.un * s.un + s.ut * s.ut);
 }
 
 }  // namespace

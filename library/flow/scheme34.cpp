@@ -11,8 +11,8 @@
 // runs: HLLC in plane geometry, and AUFS for a two-component gas.
 #include <algorithm>
 
-#include "case/cases.h"
 #include "common/run.h"
+#include "common/thermo.h"
 #include "flow/sweep.h"
 #include "flow/timestep.h"
 #include "grid/gradients.h"
@@ -121,7 +121,6 @@ void first_stage(const TwoStage& s) {
     interior_edges(s, Stage::half);
     boundary_edges(s, Stage::half);
     finish_stage(run.iaxis == 1, half_step_pressure, false);
-    user_flux_hook();
     cons_to_prim();
     if (run.ns == 1) viscous_terms();
     for (int i = 1; i <= grid.ncell; ++i) {
@@ -154,7 +153,7 @@ void second_stage(const TwoStage& s) {
 double mixture_gamma(double rho, double partial, double pres) {
     double y = partial / rho;
     double t = std::clamp(pres / rho, 0.05, 200.0);
-    return 1 + 1 / ((1 - y) / run.gam1 + y / (thermal_gamma(t) - 1));
+    return 1 + 1 / ((1 - y) / run.gam1 + y / (thermo::thermal_gamma(t) - 1));
 }
 
 // The gradient of rho2 with the composition taken as locally uniform:

@@ -6,7 +6,6 @@
 //             cells;
 //   scheme 8: U = U0 + dt B(U0) with the cell values on the faces.
 // B is a cell's flux balance divided by its area.
-#include "case/cases.h"
 #include "common/run.h"
 #include "common/storage.h"
 #include "flow/schemes.h"
@@ -163,7 +162,6 @@ void scheme7_step(SavedState& save, bool old_form) {
         interior_edges(pass);
         boundary_edges(pass);
         update(save, a, pass.viscous, adapting && a == stage_weight[1]);
-        user_flux_hook();
         cons_to_prim();
     }
 }
@@ -186,7 +184,6 @@ void sweep_scheme8() {
     interior_edges(pass);
     boundary_edges(pass);
     update(usave8, 1.0, false, run.lmax > run.minlev);
-    user_flux_hook();
     cons_to_prim();
 }
 

@@ -5,6 +5,7 @@
 
 #include "common/log.h"
 #include "common/run.h"
+#include "common/thermo.h"
 #include "flow/positivity.h"
 
 namespace qelta::sweep {
@@ -63,7 +64,7 @@ Grad wall_corrected(int c, const Grad& g, Vec2 n, Vec2 o) {
 
 Flux open_flux(const Prim& f, Vec2 N, double weight, bool transport) {
     double U = transport ? (f.u * N.x + f.v * N.y) * weight : 0.0;
-    return {f.r * U, U * (run.gam / run.gam1 * f.p + 0.5 * f.r * (f.u * f.u + f.v * f.v)),
+    return {f.r * U, U * thermo::total_enthalpy(run.gam, run.gam1, f.r, f.u, f.v, f.p),
             f.r * f.u * U + f.p * N.x * weight, f.r * f.v * U + f.p * N.y * weight};
 }
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "case/cases.h"
 #include "common/log.h"
 #include "common/run.h"
 #include "common/storage.h"
+#include "common/thermo.h"
 #include "flow/positivity.h"
 #include "flow/schemes.h"
 #include "flow/sweep.h"
@@ -20,9 +20,9 @@
 
 namespace qelta {
 
-void timestep() {
+void timestep(CaseStep& case_step) {
     flow_step();
-    adaptation_step();
+    adaptation_step(case_step);
 }
 
 void flow_step() {
@@ -42,24 +42,23 @@ void flow_step() {
     forget_packed_cells();
 }
 
-void adaptation_step(CoarserNeighbours coarser) {
+void adaptation_step(CaseStep& case_step, CoarserNeighbours coarser) {
     if (run.lmax > run.minlev) {
         // The flow half of the step leaves the primitives of every cell
         // converted from its state; adapt changes the states of the cells it
         // makes active alone, so that only they need converting, unless the
-        // case's hook changed the flow (the airfoil's blast).
-        bool blast = run.lightning_done;
-        useradv_step();
+        // case's step changed the flow (the airfoil's blast).
+        const bool flow_changed = case_step();
         // adapt reads the gradients of the cells it splits, and of no other
         // cell; every later reader renews them first.
         adapt(false, SplitGradients::fitted, coarser);
-        if (run.lightning_done == blast)
+        if (!flow_changed)
             cons_to_prim_of(adapted_cell, adapted_count);
         else
             cons_to_prim();
         fix_negative_cells();
-    } else if (case_id() == 102) {
-        useradv_step();
+    } else {
+        case_step();
     }
 }
 
@@ -73,7 +72,7 @@ void get_dt(bool pack) {
     // after an adaptation here rather than by the fit that follows).
     layout::refresh();
     auto limit = [&](int c) {
-        double a = std::sqrt(std::fabs(run.gam * p(c) / r(c)));
+        double a = thermo::sound_speed_magnitude(run.gam, p(c), r(c));
         double u = std::sqrt(std::fabs(ux(c) * ux(c) + uy(c) * uy(c)));
         double s = u + a;
         wspeed(c) = s;
@@ -126,10 +125,8 @@ void scheme_step(bool mend) {
     lsq_edge_terms();
     if (scheme.reads_fitted_cells) sweep::use_fitted_cells();
     sweep();
-    user_flux_hook();
     // The primitive columns hold the start state until the conversion. The
-    // sweep's update tested the cells as it left them (the hook changes no
-    // state).
+    // sweep's update tested the cells as it left them.
     const bool suspect = mend && s == 2 && sweep::update_left_suspect();
     if (suspect) positivity::keep_start_from_primitives();
     cons_to_prim();
@@ -139,7 +136,6 @@ void scheme_step(bool mend) {
 void viscous_terms() {
     ghost_gradients();
     viscous_flux();
-    user_flux_hook();
     cons_to_prim();
 }
 
@@ -149,7 +145,7 @@ inline void convert(int c) {
     r(c) = cr(c);
     ux(c) = cux(c) / cr(c);
     uy(c) = cuy(c) / cr(c);
-    p(c) = run.gam1 * (cp(c) - 0.5 * (cux(c) * ux(c) + cuy(c) * uy(c)));
+    p(c) = thermo::pressure(run.gam1, cp(c), cux(c), cuy(c), ux(c), uy(c));
     tem(c) = p(c) / r(c);
 }
 

@@ -7,13 +7,18 @@
 
 namespace qelta {
 
-void timestep();
+// The case's part of a step, between the flow and the adaptation: it may
+// change the flow, and then returns true, and mark cells for refinement.
+using CaseStep = bool();
+
+void timestep(CaseStep& case_step);
 // Its two halves: the step size and the flow (viscous chain, scheme,
-// repair), then the case hook and the grid adaptation with the repair of
-// the adapted state. The steps of a run split a cell beside a coarser one
-// in the same call; the run-start passes leave it to the next pass.
+// repair), then the case's step and, on an adaptive grid, the adaptation
+// with the repair of the adapted state. The steps of a run split a cell
+// beside a coarser one in the same call; the run-start passes leave it to
+// the next pass.
 void flow_step();
-void adaptation_step(CoarserNeighbours coarser = CoarserNeighbours::split_first);
+void adaptation_step(CaseStep& case_step, CoarserNeighbours coarser = CoarserNeighbours::split_first);
 // Sets dt from the convective (and, for viscous runs, viscous) limit of
 // every active cell, and the signal speed wspeed; with `pack`, packs every
 // active cell as the flow fit does (grid/gradients.h: use_packed_cells).

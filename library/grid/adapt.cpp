@@ -19,6 +19,7 @@
 #include "common/log.h"
 #include "common/run.h"
 #include "common/storage.h"
+#include "common/thermo.h"
 #include "grid/geometry.h"
 #include "grid/gradients.h"
 #include "grid/grid_store.h"
@@ -465,7 +466,7 @@ void reconstruct_family(int parent, const Grad& prim) {
     r(parent) = rho;
     ux(parent) = u;
     uy(parent) = v;
-    p(parent) = (cp(parent) - 0.5 * (cux(parent) * u + cuy(parent) * v)) * run.gam1;
+    p(parent) = thermo::pressure(run.gam1, cp(parent), cux(parent), cuy(parent), u, v);
     lrefine(parent) = false;
     lcoarse(parent) = false;
     ConsGradients g = conservative_gradients(parent, prim, u, v);

@@ -46,7 +46,5 @@ void adapt(bool any_step = false, SplitGradients gradients = SplitGradients::sto
 void coarsen_and_rebuild(int nedge_before, int changed);
 // Uniform refinement to minlev at run start.
 void refine_uniform();
-// Run-start adaptation passes, then the initial state on the adapted grid.
-void init_adaptive_grid();
 
 }  // namespace qelta

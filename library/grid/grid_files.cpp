@@ -469,7 +469,6 @@ void load_grid() {
                     in_quotes(run.gridfile.trimmed()) + " exists"});
     }
     read_celledge();
-    if (case_id() == 2 || case_id() == 4) change_wedge_angle();
 }
 
 void convert_neu() {

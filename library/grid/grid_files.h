@@ -5,7 +5,7 @@
 namespace qelta {
 
 // Converts the case grid file when it exists, then reads the grid data
-// file; bends wedge grids to the asked angle.
+// file.
 void load_grid();
 // Case grid file (meshfile) -> grid data file (gridfile). Lines out of the
 // order of their ids or beyond the stated counts, cells that are not

@@ -8,7 +8,6 @@
 #include "common/log.h"
 #include "common/run.h"
 #include "common/storage.h"
-#include "flow/timestep.h"
 #include "grid/gradients.h"
 #include "qelta.h"
 
@@ -16,7 +15,6 @@ namespace qelta {
 
 namespace {
 
-constexpr double pi = 3.141592653589793;
 // End points match when |dx| + |dy| < match_factor x the cell's shortest
 // edge: far below the distance between two corners of the cell however
 // thin the wall edge factors make it (shared end points are copies).
@@ -181,29 +179,6 @@ void cells_to_positions(int nnode) {
         for (int k = 1; k <= nnbr(n); ++k) nbrcel(n, k) = iwork_cel(nbrcel(n, k));
 }
 
-// Airfoil: points and velocities turned by theta = -(angle of attack) about
-// (0.25, 0): x' = 0.25 + cos(x - 0.25) - sin y, y' = sin(x - 0.25) + cos y.
-void turn_to_attack_angle(const NodeExchange& out, int nnode) {
-    const double theta = -run.rpar(3) * pi / 180;
-    run.wangle = theta;
-    const double cs = std::cos(theta);
-    const double sn = std::sin(theta);
-    for (int n = 1; n <= nnode; ++n) {
-        const double x = out.node_x.nth(n) - 0.25;
-        const double y = out.node_y.nth(n);
-        out.node_x.nth(n) = 0.25 + cs * x - sn * y;
-        out.node_y.nth(n) = sn * x + cs * y;
-        const double u = out.node_ux.nth(n);
-        const double v = out.node_uy.nth(n);
-        out.node_ux.nth(n) = cs * u - sn * v;
-        out.node_uy.nth(n) = sn * u + cs * v;
-    }
-}
-
-}  // namespace
-
-namespace {
-
 CellArray<double> match_tolerance;  // of each active cell, while node_cells runs
 
 double shortest_edge(int c) {
@@ -317,21 +292,6 @@ void node_values_out(const NodeExchange& out, int& nnode, int& nhang) {
         out.node_y.nth(n) = work(n, 3);
     }
     cells_to_positions(nnode);
-    if (case_id() == 102) turn_to_attack_angle(out, nnode);
-}
-
-}  // namespace qelta
-
-namespace qelta {
-
-void cell_vertex_values(double* node_x, double* node_y, int* nnode, int* cell_nodes, int* ncell, int* hang_nodes,
-                        int* nhang, double* node_r, double* node_p, double* node_ux, double* node_uy) {
-    *ncell = grid.ncell;
-    cons_to_prim();
-    lsq_edge_terms();
-    cell_gradients();
-    node_values_out(node_exchange(node_x, node_y, cell_nodes, hang_nodes, node_r, node_p, node_ux, node_uy),
-                    *nnode, *nhang);
 }
 
 }  // namespace qelta

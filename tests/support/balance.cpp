@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "case/cases.h"
 #include "common/run.h"
 #include "flow/sweep.h"
 #include "flow/timestep.h"
@@ -63,7 +64,7 @@ StepBalance balanced_step() {
     flow_step();
     BoundaryInflow in = boundary_inflow();
     Conserved flowed = totals();
-    adaptation_step();
+    adaptation_step(useradv_step);
     b.after = totals();
     for (int k = 0; k < ncons; ++k) {
         b.flow_residual[k] = flowed[k] - before[k] - in.open[k];

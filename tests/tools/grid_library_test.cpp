@@ -79,7 +79,7 @@ protected:
         set_background_grid();
         set_reference();
         set_units();
-        load_grid();
+        load_case_grid();
         set_initial_conditions();
     }
 };

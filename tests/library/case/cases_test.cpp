@@ -11,6 +11,7 @@
 #include "flow/viscous.h"
 #include "grid/grid_files.h"
 #include "grid/grid_store.h"
+#include "support/block_grid.h"
 #include "support/library_fixture.h"
 
 using namespace qelta;
@@ -188,6 +189,44 @@ TEST_F(Cases, ExplosionsAndAirfoil) {
     EXPECT_NEAR(uy(1), V * std::sin(M_PI / 6), 1e-12);
     EXPECT_NEAR(run.tend, 10 / V, 1e-12);
     EXPECT_FALSE(run.lightning_done);
+}
+
+// The airfoil's blast comes once, in the first step past half the run,
+// raises the pressure and density of the cells within its circle (the
+// energy with them) and is the one step that reports a change of the flow.
+TEST_F(Cases, AirfoilBlastComesOnceAndReportsTheChangedFlow) {
+    run.ipar(5) = 102;
+    set_reference();
+    set_units();
+    run.minlev = 0;
+    run.lmax = 1;
+    qelta::testing::block_grid(4, 4, -2.2, 0, 0.5);  // the circle of radius 0.2 round (-1.2, 1) inside
+    for (int i = 1; i <= grid.ncell; ++i) {
+        const int c = list_cel(i);
+        r(c) = p(c) = 1;
+        ux(c) = uy(c) = 0;
+    }
+    prim_to_cons();
+    run.tend = 1;
+    run.time = 0.5;
+    EXPECT_FALSE(useradv_step());
+    EXPECT_FALSE(run.lightning_done);
+    run.time = 0.6;
+    EXPECT_TRUE(useradv_step());
+    EXPECT_TRUE(run.lightning_done);
+    EXPECT_GT(grid.ncell, 16);  // the cells the rim passes through are split
+    int inside = 0;
+    for (int i = 1; i <= grid.ncell; ++i) {
+        const int c = list_cel(i);
+        const double dx = xc(c) - static_cast<double>(-1.2f), dy = yc(c) - 1.0, R = 0.2f;
+        const bool in = dx * dx + dy * dy <= R * R;
+        inside += in;
+        EXPECT_EQ(p(c), in ? 20 : 1) << "cell " << c;
+        EXPECT_EQ(cp(c), p(c) / run.gam1) << "cell " << c;
+    }
+    EXPECT_GT(inside, 0);
+    run.time = 0.7;
+    EXPECT_FALSE(useradv_step());
 }
 
 TEST_F(Cases, BoundaryTypesByMidpoint) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 
+#include "case/cases.h"
 #include "case/units.h"
 #include "common/run.h"
 #include "common/storage.h"
@@ -61,7 +62,7 @@ struct FlowPhysics : qelta::testing::LibraryTest {
         run.t0 = 0;
         run.tend = t_end;
         while (run.time < t_end) {
-            timestep();
+            timestep(useradv_step);
             run.time += run.dt;
             run.nstep += 1;
         }

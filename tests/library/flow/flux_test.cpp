@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/run.h"
+#include "common/thermo.h"
 #include "flow/flux.h"
 #include "support/riemann_reference.h"
 
@@ -351,7 +352,7 @@ TEST(Flux, ThermalHllOfAConstantHeatCapacity) {
     qelta::gas.thcoef.fill(0);
     qelta::gas.thcoef(1, 1) = qelta::gas.thcoef(1, 2) = 3.5;
     qelta::gas.thermal_tmid = 1;
-    EXPECT_NEAR(thermal_gamma(0.5), 1.4, 1e-15);
+    EXPECT_NEAR(thermo::thermal_gamma(0.5), 1.4, 1e-15);
     ThermalFaceState l{1, 0.3, -0.2, 1, 0.2}, r{0.5, -0.4, 0.1, 0.6, 0.1};
     TwoGasFlux T = flux_hll_thermal(l, r, 0.6, 0.8);
     ScalarFlux H = flux_hll_scalars({1, 0.3, -0.2, 1, 0.2, 0}, {0.5, -0.4, 0.1, 0.6, 0.2, 0}, gam, 0.6, 0.8);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "case/cases.h"
 #include "case/units.h"
 #include "common/run.h"
 #include "common/storage.h"
@@ -660,7 +661,7 @@ TEST_F(Sweeps, TwoStageSchemesMarkInEveryStep) {
             lrefine(c) = c == 1;
             lcoarse(c) = c != 1;
         }
-        timestep();
+        timestep(useradv_step);
         EXPECT_TRUE(lrefine(3) && lrefine(4)) << "scheme " << scheme;  // the jump
         EXPECT_FALSE(lrefine(1)) << "scheme " << scheme;
         EXPECT_TRUE(lcoarse(1)) << "scheme " << scheme;  // flat far from the jump

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "case/cases.h"
 #include "case/units.h"
 #include "common/log.h"
 #include "common/run.h"
@@ -89,7 +90,7 @@ TEST_F(TimeStep, ConservativeAndPrimitiveRoundTrip) {
 
 TEST_F(TimeStep, UnknownNsStops) {
     run.ns = 2;
-    EXPECT_EXIT(timestep(), ::testing::ExitedWithCode(1), "Unknown parameter ns: +2\n.*Stop in timestep");
+    EXPECT_EXIT(timestep(useradv_step), ::testing::ExitedWithCode(1), "Unknown parameter ns: +2\n.*Stop in timestep");
 }
 
 struct DispatchCase {
@@ -142,7 +143,7 @@ TEST_F(TimeStep, CaseHookWithoutAdaptationOnlyForTheAirfoil) {
     for (int id : {2, 102}) {
         run.ipar(5) = id;
         lrefine(1) = false;
-        timestep();
+        timestep(useradv_step);
         EXPECT_EQ(static_cast<bool>(lrefine(1)), id == 102) << "case " << id;
     }
 }

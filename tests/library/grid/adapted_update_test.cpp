@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "case/cases.h"
 #include "common/run.h"
 #include "common/storage.h"
 #include "flow/timestep.h"
@@ -173,7 +174,7 @@ TEST_P(AdaptedUpdate, EqualsTheWholeGridRoutines) {
     for (int s = 1; s <= k.steps; ++s) {
         ASSERT_EQ(packed_cells_differing(), 0) << "step " << s;
         flow_step();
-        adaptation_step();
+        adaptation_step(useradv_step);
         run.time += run.dt;
         run.nstep += 1;
         changed_steps += adapted_count > 0;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "case/cases.h"
 #include "common/format.h"
 #include "common/log.h"
 #include "common/run.h"
@@ -749,6 +750,11 @@ struct Wedge : GridFiles {
     void SetUp() override {
         GridFiles::SetUp();
         run.ipar(5) = 2;
+    }
+    // As the wedge case reads its grid: bent to the asked angle.
+    void load() {
+        init_common();
+        load_case_grid();
     }
 };
 

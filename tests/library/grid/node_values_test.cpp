@@ -6,6 +6,7 @@
 #include <set>
 #include <vector>
 
+#include "case/node_export.h"
 #include "case/units.h"
 #include "common/run.h"
 #include "common/storage.h"
@@ -337,10 +338,11 @@ TEST_F(NodeValues, AirfoilPointsAndVelocitiesTurnToTheAngleOfAttack) {
     run.ipar(5) = 102;
     run.rpar(3) = 10;
     block_grid(1, 1, 1.25, 0, 1);
-    r(1) = p(1) = 1;
-    ux(1) = 1;
-    uy(1) = 0;
-    values_out();
+    cr(1) = 1;  // at rest density 1, pressure 1, moving with (1, 0)
+    cp(1) = 3;
+    cux(1) = 1;
+    cuy(1) = 0;
+    case_node_values(prog.view(), nnode, nhang);
     const int n = node_at(1.25, 0);  // the grid itself keeps its points
     ASSERT_NE(n, 0);
     const double a = 10 * pi / 180;

@@ -1,14 +1,10 @@
-// The two run-start drivers of the adaptation: uniform refinement to the
-// minimum level, then adaptation passes to the initial flow.
+// The uniform refinement of a fresh run's base grid to the minimum level.
 #include <algorithm>
 #include <string>
 
-#include "case/cases.h"
 #include "common/log.h"
 #include "common/run.h"
 #include "common/storage.h"
-#include "flow/timestep.h"
-#include "flow/viscous.h"
 #include "grid/adapt.h"
 #include "grid/grid_store.h"
 
@@ -23,14 +19,6 @@ void refine_all_once() {
         lcoarse(c) = false;
     }
     adapt();
-}
-
-void log_grid_usage() {
-    write_log("MAX_CEL  ", grid.ncell);
-    write_log("FATHER   ", grid.nfather);
-    write_log("MAX_EDG  ", grid.nedge, grid.niedge, grid.nbedge);
-    write_log("MOTHER   ", grid.nmother);
-    log_fixed("");
 }
 
 // Every level of the uniform refinement splits all active cells: each
@@ -84,37 +72,6 @@ void refine_uniform() {
         }
     }
     if (n > 0) write_log("Refining grid uniformly to level", n, " ...end");
-}
-
-void init_adaptive_grid() {
-    write_log("Initializing grid.... end");
-    log_grid_usage();
-    set_initial_conditions();
-    // Passes of one small flow step each, which adapts the grid to the
-    // initial flow; the flow they advance is thrown away afterwards.
-    int i = run.minlev;
-    do {
-        cell_geometry();
-        if (run.ns == 1) wall_edge_factors();
-        double cfl = run.cfl, eps_filter = run.eps_filter;
-        run.cfl = static_cast<double>(0.05f);
-        run.eps_filter = 0.001;
-        // The passes adapt the grid to the initial flow a level a pass: a
-        // cell that wants to split beside a coarser one waits for a later
-        // pass to split that one (with the passes' small noise term, splitting
-        // both at once outgrows the capacity on the finest grids).
-        flow_step();
-        adaptation_step(CoarserNeighbours::wait);
-        run.cfl = cfl;
-        run.time = 0;
-        run.eps_filter = eps_filter;
-        ++i;
-        write_log("initial grid adaptation ..", " Total cells now: ", grid.ncell);
-    } while (!(i > 2 * run.lmax - run.minlev + 3));
-    cell_geometry();
-    set_initial_conditions();
-    write_log("Initializing adaptive grid data ...end");
-    log_grid_usage();
 }
 
 }  // namespace qelta
