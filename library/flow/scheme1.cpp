@@ -101,11 +101,11 @@ FluxOf<T> interior_flux(const InteriorEdges<T>& e) {
 // Boundary edge of scheme 1 and the first-order Godunov sweep: the face
 // state of the cell predicted over half a step (where a step of it is not
 // positive, the state before it), pressure only at walls.
-Flux boundary_flux(int e) {
+Flux boundary_flux(const FlowGradients& cells, int e) {
     BoundaryEdge b(e);
     bool axi = run.iaxis != 0;
     if (run.iaxis == 1 && ibtype(e) == boundary::symmetry_axis) return {0, 0, 0, 0};
-    Grad g = packed_grad(b.cell);
+    Grad g = cells.grad(b.cell);
     if (b.wall) g = wall_corrected(b.cell, g, b.n_unit, b.o);
     Prim f = positive_face(extrapolate(cell_prim(b.cell), g, b.o), cell_prim(b.cell));
     Prim q = positive_face(half_step(f, g, 0.5 * run.dt, axi ? 2 / b.y_sum : 0.0), f);
@@ -114,18 +114,20 @@ Flux boundary_flux(int e) {
 
 }  // namespace
 
-void sweep::scheme1_boundary_edges() {
+void sweep::scheme1_boundary_edges(const FlowGradients& cells) {
     for (int i = 1; i <= grid.nbedge; ++i) {
         int e = list_bedge(i);
         store_indicator(e, 0);
-        store_flux(e, boundary_flux(e));
+        store_flux(e, boundary_flux(cells, e));
     }
 }
 
-void sweep_scheme1() {
-    each_interior_edge_lanes([]<class T>(const InteriorEdges<T>& e) { store_flux(e, interior_flux(e)); });
-    scheme1_boundary_edges();
-    finish(true, run.iaxis != 0);
+void sweep_scheme1(const FlowGradients& cells) {
+    each_interior_edge_lanes(cells, []<class T>(const InteriorEdges<T>& e) { store_flux(e, interior_flux(e)); });
+    scheme1_boundary_edges(cells);
+    finish(cells, true, run.iaxis != 0);
 }
+
+void sweep_scheme1() { sweep_scheme1(pack_cells()); }
 
 }  // namespace qelta

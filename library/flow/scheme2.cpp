@@ -17,9 +17,9 @@ namespace {
 
 // Four or two edges at a time, one in each lane, each with the operations
 // of one.
-void interior_edges(bool axi) {
+void interior_edges(const FlowGradients& cells, bool axi) {
     const double tau = 0.5 * run.dt;
-    each_interior_edge_lanes([&]<class T>(const InteriorEdges<T>& e) {
+    each_interior_edge_lanes(cells, [&]<class T>(const InteriorEdges<T>& e) {
         refinement_indicator(e, e.qr.r);
         PrimOf<T> slope = centred_slopes(e.ql, e.qr, e.d);
         T inv_radius = axi ? 2 / e.y_sum : T{};
@@ -47,7 +47,7 @@ Flux wall_flux(int e, const BoundaryEdge& b, const Prim& f) {
 
 }  // namespace
 
-void sweep::scheme2_boundary_edges(bool axi) {
+void sweep::scheme2_boundary_edges(const FlowGradients& cells, bool axi) {
     const double tau = 0.5 * run.dt;
     for (int i = 1; i <= grid.nbedge; ++i) {
         int e = list_bedge(i);
@@ -58,7 +58,7 @@ void sweep::scheme2_boundary_edges(bool axi) {
             continue;
         }
         Prim q = cell_prim(b.cell);
-        Grad g = packed_grad(b.cell);
+        Grad g = cells.grad(b.cell);
         if (axi && b.wall) g = wall_corrected(b.cell, g, b.n_unit, b.o);
         Prim f = positive_face(extrapolate(half_step(q, g, tau, axi ? 1 / yc(b.cell) : 0.0), g, b.o), q);
         if (!axi && b.wall)
@@ -68,16 +68,19 @@ void sweep::scheme2_boundary_edges(bool axi) {
     }
 }
 
-void sweep_scheme2() {
-    interior_edges(false);
-    scheme2_boundary_edges(false);
-    finish(false, false);
+void sweep_scheme2(const FlowGradients& cells) {
+    interior_edges(cells, false);
+    scheme2_boundary_edges(cells, false);
+    finish(cells, false, false);
 }
 
-void sweep_scheme2_axi() {
-    interior_edges(true);
-    scheme2_boundary_edges(true);
-    finish(false, true);
+void sweep_scheme2_axi(const FlowGradients& cells) {
+    interior_edges(cells, true);
+    scheme2_boundary_edges(cells, true);
+    finish(cells, false, true);
 }
+
+void sweep_scheme2() { sweep_scheme2(pack_cells()); }
+void sweep_scheme2_axi() { sweep_scheme2_axi(pack_cells()); }
 
 }  // namespace qelta

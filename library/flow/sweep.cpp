@@ -9,28 +9,9 @@
 
 namespace qelta::sweep {
 
-namespace {
-
-// What use_fitted_cells found: the fit it follows, on which maps.
-struct FittedCells {
-    bool taken = false;
-    long fit = 0, maps = 0;
-};
-FittedCells fitted;
-
-}  // namespace
-
-void use_fitted_cells() { fitted = {true, flow_fits(), layout::rebuilds()}; }
-
-void pack_cells() {
-    layout::refresh();
-    bool packed = fitted.taken && fitted.fit == flow_fits() && fitted.maps == layout::rebuilds();
-    fitted.taken = false;
-    if (packed) return;
-    layout::each_cell_and_position([](int c, int i) {
-        pack_flow_cell(c, i);
-        flow_cells(i).g = cell_grad(c);
-    });
+FlowGradients pack_cells() {
+    CellPack pack = pack_flow_cells([](int c, int i) { flow_cells(i).g = cell_grad(c); });
+    return {pack, false, true};
 }
 
 BoundaryEdge::BoundaryEdge(int e) : cell(iright(e)) {
@@ -208,8 +189,8 @@ void complete(bool fluxes_carry_dt, bool axisymmetric, Pressure P, bool marks) {
 
 }  // namespace
 
-void finish(bool fluxes_carry_dt, bool axisymmetric) {
-    // The gradients the sweep's cells were packed with.
+void finish(const FlowGradients& cells, bool fluxes_carry_dt, bool axisymmetric) {
+    require_current(cells.cells, "the update");
     complete(fluxes_carry_dt, axisymmetric, [](int c, int i) { return half_step_pressure(c, flow_cells(i).g); },
              true);
 }

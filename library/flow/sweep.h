@@ -19,6 +19,11 @@
 
 namespace qelta {
 
+// Schemes 1 and 2 of the cells and gradients of a flow fit, or of the state
+// and the stored gradients (packed first).
+void sweep_scheme1(const FlowGradients& cells);
+void sweep_scheme2(const FlowGradients& cells);
+void sweep_scheme2_axi(const FlowGradients& cells);
 void sweep_scheme1();
 void sweep_scheme2();
 void sweep_scheme2_axi();
@@ -78,19 +83,10 @@ inline Prim lane(const PrimOf<T>& q, int k) {
 using qelta::cell_grad;
 using qelta::cell_prim;
 
-// The gradients of active cell c as pack_cells (below) packed them for the
-// present sweep.
-inline const Grad& packed_grad(int c) { return flow_cells(layout::cell_position(c)).g; }
-
-// The interior-edge passes read the cells packed by position: flow_cells
-// (grid/gradients.h). pack_cells copies every active cell into it, unless
-// use_fitted_cells was called since the last flow fit with nothing changed
-// in between: the pack then finds them there.
-void pack_cells();
-// Called between the flow fit and a sweep that begins with its interior
-// edges, when nothing has changed the state, the gradients or the signal
-// speeds in between; the next pack_cells alone reads it.
-void use_fitted_cells();
+// The passes of a sweep read the cells packed by position, flow_cells
+// (grid/gradients.h), that they are handed: those of a flow fit, or those
+// pack_cells packs with the stored gradients.
+FlowGradients pack_cells();
 
 // The geometry of an interior edge from its start s and end f and the
 // centroids l, r of its cells: normal N (length of the edge, from left to
@@ -114,9 +110,8 @@ struct EdgeGeometry {
     }
 };
 
-// Interior edge of slot j (grid/layout.h), of the cells as pack_cells left
-// them: its number and cells, their packed copies, and its geometry
-// (EdgeGeometry).
+// Interior edge of slot j (grid/layout.h), of the packed cells: its number
+// and cells, their packed copies, and its geometry (EdgeGeometry).
 struct InteriorEdge {
     int slot, edge;
     int left, right;
@@ -145,10 +140,10 @@ struct InteriorEdge {
 // the present maps.
 void begin_store();
 
-// body(g) for every interior edge in slot order, after pack_cells.
+// body(g) for every interior edge in slot order, of the packed cells.
 template <class Body>
-void each_interior_edge(Body body) {
-    pack_cells();
+void each_interior_edge(const FlowGradients& cells, Body body) {
+    require_current(cells.cells, "a sweep");
     begin_store();
     for (int j = 1; j <= layout::counts.interior; ++j) body(InteriorEdge(j));
 }
@@ -207,12 +202,12 @@ QELTA_QUAD_LANES int each_interior_edge_quad(Body& body, int n) {
     return each_interior_edge_in<Quad>(body, 1, n);
 }
 
-// body(edges) for every interior edge in slot order, after pack_cells: four
-// at a time (InteriorEdges<Quad>) where the processor has AVX2, then two at
+// body(edges) for every interior edge in slot order, of the packed cells:
+// four at a time (InteriorEdges<Quad>) where the processor has AVX2, then two at
 // a time (InteriorEdges<Pair>), the last one alone (InteriorEdges<double>).
 template <class Body>
-void each_interior_edge_lanes(Body body) {
-    pack_cells();
+void each_interior_edge_lanes(const FlowGradients& cells, Body body) {
+    require_current(cells.cells, "a sweep");
     begin_store();
     int n = layout::counts.interior, j = 1;
     if (max_edge_lanes >= 4 && quad_lanes()) j = each_interior_edge_quad(body, n);
@@ -397,18 +392,19 @@ inline FacePair predicted_faces(const InteriorEdge& g, double tau, double inv_ra
                                     Pair{g.o_left.x, g.o_right.x}, Pair{g.o_left.y, g.o_right.y});
     return {lane(f, 0), lane(f, 1)};
 }
-// Boundary edges as scheme 2 treats them.
-void scheme2_boundary_edges(bool axi);
+// Boundary edges as scheme 2 treats them, with the packed gradients.
+void scheme2_boundary_edges(const FlowGradients& cells, bool axi);
 // Boundary edges as scheme 1 treats them (fluxes carrying dt).
-void scheme1_boundary_edges();
+void scheme1_boundary_edges(const FlowGradients& cells);
 
 // Hanging mother edges (sum of the halves' fluxes, larger indicator), then
 // the update of every active cell with its marks, from the fluxes and
-// indicators of the pass, which it ends. Fluxes already carrying dt
-// (scheme 1) are divided by the area only. A stop where an interior or
+// indicators of the pass, which it ends; the radial source with the half-step
+// pressure of the packed gradients. Fluxes already carrying dt (scheme 1)
+// are divided by the area only. A stop where an interior or
 // boundary slot holds none of the pass, or the maps have been rebuilt since
 // it began.
-void finish(bool fluxes_carry_dt, bool axisymmetric);
+void finish(const FlowGradients& cells, bool fluxes_carry_dt, bool axisymmetric);
 
 // Whether the last update (finish, finish_stage) left a cell whose state
 // positivity::suspect_state finds suspect, tested as it was updated.

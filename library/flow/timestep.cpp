@@ -20,29 +20,38 @@
 
 namespace qelta {
 
-void timestep() {
-    flow_step();
-    adaptation_step();
-}
+void timestep() { adaptation_step(flow_step()); }
 
-void flow_step() {
-    // Without viscous terms the scheme's fit follows the step limit at once:
-    // the step limit packs the cells for it.
-    get_dt(run.ns == 0);
+// One step, stage by stage; each stage reads what it is handed:
+//  1. the loop order (grid/layout.h), rebuilt or merged after an adaptation;
+//  2. the step limit: dt and the signal speeds wspeed of the state; in an
+//     inviscid run nothing changes the state before the fit, and the same
+//     pass packs the cells (flow_cells) for it;
+//  3. in a viscous run, the viscous terms and the repair, which change the
+//     state: the cells are packed after them, by the fit;
+//  4. the gradient fit of the packed cells, its gradients left in the pack;
+//  5. the sweep of the pack and its gradients: the edge fluxes, then the
+//     update of every cell;
+//  6. the case's flux hook, the primitives of the new state and the
+//     positivity fallback;
+//  7. (adaptation_step) the case hook and the adaptation, handed the fit:
+//     it stores the gradients of the cells it takes out, and gives the
+//     cells it splits their own; the loop order of the new grid; the
+//     primitives of the new cells and the repair.
+FlowGradients flow_step() {
+    layout::refresh();  // 1
     if (run.ns == 0) {
-        use_packed_cells();
-        solve_euler_step();
-    } else if (run.ns == 1) {
-        if (run.ischeme != 7) viscous_terms();  // scheme 7 carries its own
-        fix_negative_cells();
-        solve_euler_step();
-    } else {
-        fatal_stop({free_text("Unknown parameter ns: ", run.ns), "Stop in timestep"});
+        const CellPack pack = step_limit_and_pack();  // 2
+        return scheme_step(&pack, true);              // 4 to 6
     }
-    forget_packed_cells();
+    get_dt();  // 2
+    if (run.ns != 1) fatal_stop({free_text("Unknown parameter ns: ", run.ns), "Stop in timestep"});
+    if (run.ischeme != 7) viscous_terms();  // 3; scheme 7 carries its own
+    fix_negative_cells();
+    return scheme_step(nullptr, true);  // 4 to 6
 }
 
-void adaptation_step(CoarserNeighbours coarser) {
+void adaptation_step(FlowGradients& fit, CoarserNeighbours coarser) {
     if (run.lmax > run.minlev) {
         // The flow half of the step leaves the primitives of every cell
         // converted from its state; adapt changes the states of the cells it
@@ -51,8 +60,10 @@ void adaptation_step(CoarserNeighbours coarser) {
         bool blast = run.lightning_done;
         useradv_step();
         // adapt reads the gradients of the cells it splits, and of no other
-        // cell; every later reader renews them first.
-        adapt(false, SplitGradients::fitted, coarser);
+        // cell; every later reader renews them first. The cells it takes out
+        // keep the fit's gradients in grad and gradt.
+        adapt(false, SplitGradients::fitted, coarser, &fit);
+        layout::refresh();
         if (run.lightning_done == blast)
             cons_to_prim_of(adapted_cell, adapted_count);
         else
@@ -63,15 +74,17 @@ void adaptation_step(CoarserNeighbours coarser) {
     }
 }
 
-void get_dt(bool pack) {
+namespace {
+
+// The step limit of every active cell through visit(limit), limit(c) setting
+// wspeed(c).
+template <class Visit>
+void limit_step(Visit visit) {
     double dc = run.big;  // convective limit h/(|u| + c)
     double dv = run.big;  // viscous limit h^2/(h S + 2 mu/(rho Re))
     const viscous::Transport tr = viscous::run_transport();
     const CellArray<double>& size = cell_sizes();
-    // The minima do not depend on the order of the cells: in number order
-    // the columns are read front to back (the maps are brought up to date
-    // after an adaptation here rather than by the fit that follows).
-    layout::refresh();
+    // The minima do not depend on the order of the cells.
     auto limit = [&](int c) {
         double a = std::sqrt(std::fabs(run.gam * p(c) / r(c)));
         double u = std::sqrt(std::fabs(ux(c) * ux(c) + uy(c) * uy(c)));
@@ -84,16 +97,7 @@ void get_dt(bool pack) {
             dv = std::min(dv, h * h / (h * s + 2 * mu / (r(c) * run.reyn)));
         }
     };
-    if (pack) {
-        layout::each_cell_and_position(
-            [&](int c, int i) {
-                limit(c);
-                pack_flow_cell(c, i);
-            },
-            [](int i) { __builtin_prefetch(&flow_cells(i), 1); });
-    } else {
-        layout::each_active_cell(limit);
-    }
+    visit(limit);
     run.dt = run.cfl * dc;
     if (run.ns == 1 && dv <= run.cfl * dc) run.dt = dv;
     // The last step ends just past t0 + tend, so that it reports progress 1.
@@ -101,14 +105,27 @@ void get_dt(bool pack) {
         run.dt = (run.tend + run.t0 - run.time) * static_cast<double>(1.000001f);
 }
 
-void solve_euler_step() { scheme_step(true); }
+}  // namespace
 
-void scheme_step(bool mend) {
+void get_dt() {
+    // In number order, the columns read front to back.
+    layout::refresh();
+    limit_step([](auto& limit) { layout::each_active_cell(limit); });
+}
+
+CellPack step_limit_and_pack() {
+    CellPack pack;
+    limit_step([&pack](auto& limit) { pack = pack_flow_cells([&limit](int c, int) { limit(c); }); });
+    return pack;
+}
+
+FlowGradients solve_euler_step() { return scheme_step(nullptr, true); }
+
+FlowGradients scheme_step(bool mend) { return scheme_step(nullptr, mend); }
+
+FlowGradients scheme_step(const CellPack* packed, bool mend) {
     int s = run.ischeme;
-    if (s == 5) {
-        hybrid_step(2, 1);
-        return;
-    }
+    if (s == 5) return hybrid_step(packed, 2, 1);
     if (s == 6) fatal_stop({"Solver has been deleted"});
     if (s < 1 || s > nscheme) {
         fatal_stop({free_text("Unknown parameter ischeme: ", s), "Stop in solve_euler_step"});
@@ -119,13 +136,16 @@ void scheme_step(bool mend) {
         fatal_stop({free_text("Scheme ", s, " is not built in this version"), "Stop in solve_euler_step"});
     }
     if (scheme.whole_step) {
-        forget_packed_cells();
-        sweep();
-        return;
+        sweep();  // with fits of its own, stored
+        return {};
     }
-    lsq_edge_terms();
-    if (scheme.reads_fitted_cells) sweep::use_fitted_cells();
-    sweep();
+    FlowGradients fit = packed ? fit_flow_gradients(*packed) : fit_flow_gradients();
+    if (FittedSweep fitted = (run.iaxis == 1) ? scheme.axi_fitted : scheme.plane_fitted) {
+        fitted(fit);
+    } else {
+        fit.store();  // the sweep reads the stored gradients
+        sweep();
+    }
     user_flux_hook();
     // The primitive columns hold the start state until the conversion. The
     // sweep's update tested the cells as it left them (the hook changes no
@@ -134,6 +154,7 @@ void scheme_step(bool mend) {
     if (suspect) positivity::keep_start_from_primitives();
     cons_to_prim();
     if (suspect) positivity::mend(sweep::stored_flux);
+    return fit;
 }
 
 void viscous_terms() {

@@ -60,10 +60,10 @@ BoundaryInflow boundary_inflow() {
 StepBalance balanced_step() {
     StepBalance b;
     Conserved before = totals();
-    flow_step();
+    FlowGradients fit = flow_step();
     BoundaryInflow in = boundary_inflow();
     Conserved flowed = totals();
-    adaptation_step();
+    adaptation_step(fit);
     b.after = totals();
     for (int k = 0; k < ncons; ++k) {
         b.flow_residual[k] = flowed[k] - before[k] - in.open[k];
