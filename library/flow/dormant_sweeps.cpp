@@ -62,7 +62,7 @@ void sweep_predictor_k_epsilon() {
         edgrhs(e, 1) = F.s1;
         edgrhs(e, 2) = F.s2;
     });
-    scheme2_boundary_edges(cells, axi);
+    scheme2_boundary_edges(cells, run_parameters(), axi);
     boundary_scalars(2, turbulence);
     hanging_edgrhs(2);
     // tk and te move as densities: (old value x old density + balance) / new density.
@@ -102,7 +102,7 @@ void sweep_predictor_thermal() {
         store_flux(g, {F.mass, F.energy, F.xmom, F.ymom});
         edgrhs(e, 1) = F.partial;
     });
-    scheme2_boundary_edges(cells, axi);
+    scheme2_boundary_edges(cells, run_parameters(), axi);
     boundary_scalars(1, mass_fraction);
     hanging_edgrhs(1);
     for (int i = 1; i <= grid.ncell; ++i) {

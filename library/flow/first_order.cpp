@@ -15,8 +15,9 @@ void sweep_first_order_godunov() {
         FaceState l = face_state(g.lcell.q), rt = face_state(g.rcell.q);
         store_flux(g, dt * flux_godunov(l, rt, run.gam, g.N.x, g.N.y));  // plane normal
     });
-    scheme1_boundary_edges(cells);
-    finish(cells, true, run.iaxis != 0);
+    const Parameters k = run_parameters();
+    scheme1_boundary_edges(cells, k);
+    finish(cells, k, true, k.iaxis != 0);
 }
 
 }  // namespace qelta

@@ -7,12 +7,13 @@
 namespace qelta {
 
 using Sweep = void (*)();
-using FittedSweep = void (*)(const FlowGradients& cells);
+using FittedSweep = void (*)(const FlowGradients& cells, const sweep::Parameters& k);
 
 // A scheme's sweep for plane and axisymmetric runs. A sweep scheme runs as
 // gradients, sweep, case hook, conversion to primitives; a whole-step
 // scheme does all of that itself. The `fitted` sweeps take the cells and
-// gradients that the fit hands them; the others read the stored gradients.
+// gradients that the fit hands them and the parameters of the step; the
+// others read the stored gradients and the run record.
 struct SchemeEntry {
     Sweep plane;
     Sweep axi;

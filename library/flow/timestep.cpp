@@ -30,8 +30,9 @@ void timestep() { adaptation_step(flow_step()); }
 //  3. in a viscous run, the viscous terms and the repair, which change the
 //     state: the cells are packed after them, by the fit;
 //  4. the gradient fit of the packed cells, its gradients left in the pack;
-//  5. the sweep of the pack and its gradients: the edge fluxes, then the
-//     update of every cell;
+//  5. the sweep of the pack, its gradients and the parameters of the step
+//     (sweep::Parameters: gamma, dt, CFL, the filter and mark constants):
+//     the edge fluxes, then the update of every cell;
 //  6. the case's flux hook, the primitives of the new state and the
 //     positivity fallback;
 //  7. (adaptation_step) the case hook and the adaptation, handed the fit:
@@ -141,7 +142,7 @@ FlowGradients scheme_step(const CellPack* packed, bool mend) {
     }
     FlowGradients fit = packed ? fit_flow_gradients(*packed) : fit_flow_gradients();
     if (FittedSweep fitted = (run.iaxis == 1) ? scheme.axi_fitted : scheme.plane_fitted) {
-        fitted(fit);
+        fitted(fit, sweep::run_parameters());
     } else {
         fit.store();  // the sweep reads the stored gradients
         sweep();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "case/units.h"
 #include "common/log.h"
@@ -214,7 +215,8 @@ TEST_F(StepStages, PassesRefuseCellsPackedBeforeALaterPackOrGridChange) {
     EXPECT_EXIT(fit_flow_gradients(first), ::testing::ExitedWithCode(1), "Stale packed cells handed to the flow fit");
     const FlowGradients fit = fit_flow_gradients();
     lsq_edge_terms();
-    EXPECT_EXIT(sweep_scheme2(fit), ::testing::ExitedWithCode(1), "Stale packed cells handed to a sweep");
+    EXPECT_EXIT(sweep_scheme2(fit, sweep::run_parameters()), ::testing::ExitedWithCode(1),
+                "Stale packed cells handed to a sweep");
     const CellPack before_split = pack_flow_cells();
     qelta::testing::split_cell(10);
     EXPECT_EXIT(fit_flow_gradients(before_split), ::testing::ExitedWithCode(1),
@@ -222,6 +224,53 @@ TEST_F(StepStages, PassesRefuseCellsPackedBeforeALaterPackOrGridChange) {
     // Handed on at once, they are taken.
     const FlowGradients taken = fit_flow_gradients(step_limit_and_pack());
     EXPECT_TRUE(taken.current());
+}
+
+// The sweeps of the step read the parameters they are handed, not the run
+// record: with the record changed after the parameters were taken, schemes
+// 1 and 2 give the state they give with it unchanged, bit for bit, and in
+// the closed box the mass stays what it was to round-off.
+TEST_F(StepStages, SweepsReadTheParametersTheyAreHanded) {
+    using FittedSweep = void (*)(const FlowGradients&, const sweep::Parameters&);
+    const struct {
+        const char* name;
+        FittedSweep sweep;
+    } cases[] = {{"scheme 1", sweep_scheme1}, {"scheme 2", sweep_scheme2}};
+    auto start = [] {
+        qelta::testing::fill_cells([](double x, double y) {
+            return sweep::Prim{1 + 0.2 * std::sin(4 * x) * std::cos(3 * y), 1 + 0.1 * x, 0.3, -0.1 * y};
+        });
+    };
+    auto mass = [] {
+        double m = 0;
+        for (int i = 1; i <= grid.ncell; ++i) m += cr(list_cel(i)) * area(list_cel(i));
+        return m;
+    };
+    for (const auto& k : cases) {
+        start();
+        get_dt();
+        const sweep::Parameters step = sweep::run_parameters();
+        const double before = mass();
+        k.sweep(fit_flow_gradients(), step);
+        std::vector<double> reference;
+        for (int c = 1; c <= grid.ncell; ++c)
+            for (int v = 1; v <= ncons; ++v) reference.push_back(cons(c, v));
+        EXPECT_NEAR(mass(), before, 1e-14 * before) << k.name;
+        start();
+        const RunParams saved = run;
+        run.dt *= 3;
+        run.gam = 1.2;
+        run.gam1 = 0.2;
+        run.cfl = 0.9;
+        run.eps_filter *= 10;
+        run.blend_fac *= 2;
+        run.refine_tol = run.coarse_tol = 0;
+        k.sweep(fit_flow_gradients(), step);
+        run = saved;
+        std::size_t n = 0;
+        for (int c = 1; c <= grid.ncell; ++c)
+            for (int v = 1; v <= ncons; ++v) ASSERT_EQ(cons(c, v), reference[n++]) << k.name << ", cell " << c;
+    }
 }
 
 using Repair = FlowFixture;
