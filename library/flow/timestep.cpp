@@ -24,11 +24,12 @@ void timestep() { adaptation_step(flow_step()); }
 
 // One step, stage by stage; each stage reads what it is handed:
 //  1. the loop order (grid/layout.h), rebuilt or merged after an adaptation;
-//  2. the step limit: dt and the signal speeds wspeed of the state; in an
-//     inviscid run nothing changes the state before the fit, and the same
+//  2. the step limit: dt and the signal speeds wspeed of the state; where
+//     nothing changes the state before the fit (an inviscid run), the same
 //     pass packs the cells (flow_cells) for it;
 //  3. in a viscous run, the viscous terms and the repair, which change the
-//     state: the cells are packed after them, by the fit;
+//     state: the fit packs the cells after them (as after any change of the
+//     state between the limit and the fit, a source term say);
 //  4. the gradient fit of the packed cells, its gradients left in the pack;
 //  5. the sweep of the pack, its gradients and the parameters of the step
 //     (sweep::Parameters: gamma, dt, CFL, the filter and mark constants):

@@ -48,10 +48,9 @@ double& turb_gradient(int c, int k) { return gradturb(c, k); }
 
 // One set of variables fitted together: their cell values, the per-edge
 // product columns (kept for the boundary edges, whose images they show) and
-// the per-cell gradient columns. The flow fit packs its cells into
-// flow_cells, with the gradients it gives them, which reach grad and gradt
-// when they are next used (store_fitted_gradients); the others pack into
-// fit_cells and store their gradients at once.
+// the per-cell gradient columns. The flow fit is handed its cells packed in
+// flow_cells and leaves the gradients it gives them there (FlowGradients);
+// the others pack into fit_cells and store their gradients at once.
 // The count of variables is a constant of each fit, so that its loops over
 // them unroll.
 template <int N, bool Flow>

@@ -119,8 +119,8 @@ struct FlowGradients {
     // alone (as they leave the active grid).
     void store();
     void store_cells(const CellArray<int>& cells, int n);
-    // Gives cell c the gradients f, in the pack while it is current and in
-    // grad and gradt where they are stored or the pack does not hold c.
+    // Gives cell c the gradients f: in the pack while only the pack holds
+    // the fit's (on maps that stand), else in grad and gradt.
     void set(int c, const CellGradients& f);
 };
 
