@@ -69,9 +69,9 @@ void timed_step(Tally& t) {
     t.updates += grid.ncell;
     t.most_cells = std::max(t.most_cells, grid.ncell);
     double t0 = cpu_seconds();
-    flow_step();
+    FlowGradients fit = flow_step();
     double t1 = cpu_seconds();
-    adaptation_step(useradv_step);
+    adaptation_step(fit, useradv_step);
     t.adapt_s += cpu_seconds() - t1;
     t.flow_s += t1 - t0;
     run.time += run.dt;

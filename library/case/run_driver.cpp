@@ -164,8 +164,7 @@ void init_adaptive_grid() {
         // cell that wants to split beside a coarser one waits for a later
         // pass to split that one (with the passes' small noise term, splitting
         // both at once outgrows the capacity on the finest grids).
-        flow_step();
-        adaptation_step(useradv_step, CoarserNeighbours::wait);
+        adaptation_step(flow_step(), useradv_step, CoarserNeighbours::wait);
         run.cfl = cfl;
         run.time = 0;
         run.eps_filter = eps_filter;

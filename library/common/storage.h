@@ -112,49 +112,12 @@ inline double& cons(int c, int k) { return state(c, 5 + k); }
 inline CellArray<double> tk, te;
 inline CellArray<double> rho2;
 
-// Gradient columns. The flow fit (grid/gradients.h) leaves its gradients in
-// the packed copies that the sweeps read, and stores them here only when
-// something else reads or writes these columns: every access through
-// operator(), columns() and data() stores the pending fit first (a
-// reference kept across a later fit does not see it).  The columns are not
-// copied whole but through their conversion, which stores first too.
-inline bool fitted_gradients_pending = false;
-void store_fitted_gradients();
-
-template <int M>
-class GradientColumns {
-public:
-    static constexpr int cols = M;
-    using Columns = CellColumns<double, M>;
-
-    double& operator()(int c, int k) { return columns()(c, k); }
-    const double& operator()(int c, int k) const { return columns()(c, k); }
-    Columns& columns() {
-        if (fitted_gradients_pending) store_fitted_gradients();
-        return v_;
-    }
-    const Columns& columns() const {
-        if (fitted_gradients_pending) store_fitted_gradients();
-        return v_;
-    }
-    operator const Columns&() const { return columns(); }
-    const double* data() const { return columns().data(); }
-    void fill(double x) { columns().fill(x); }
-    // The columns as they stand: for the store of the fit alone.
-    Columns& unsynced() { return v_; }
-
-    GradientColumns() = default;
-    GradientColumns(const GradientColumns&) = delete;
-    GradientColumns& operator=(const GradientColumns&) = delete;
-
-private:
-    Columns v_;
-};
-
 // Gradients: d/dx and d/dy of r, p, ux, uy (columns 1..8), of the
 // temperature (gradt), and the old conservative state of two-stage schemes.
-inline GradientColumns<8> grad;
-inline GradientColumns<2> gradt;
+// A flow fit leaves its gradients in the packed cells (grid/gradients.h:
+// FlowGradients); they are here once stored.
+inline CellColumns<double, 8> grad;
+inline CellColumns<double, 2> gradt;
 inline CellColumns<double, 4> uold;
 
 // Least-squares matrix of every cell: sums of dx^2, dx dy, dy^2 over its

@@ -42,7 +42,8 @@ double mass_fraction(int c, int) { return rho2(c) / r(c); }
 void sweep_predictor_k_epsilon() {
     const bool axi = run.iaxis == 1;
     const double tau = 0.5 * run.dt;
-    each_interior_edge([&](const InteriorEdge& g) {
+    const FlowGradients cells = pack_cells();
+    each_interior_edge(cells, [&](const InteriorEdge& g) {
         int e = g.edge;
         refinement_indicator(g, g.rcell.q.r);
         const Prim &ql = g.lcell.q, &qr = g.rcell.q;
@@ -62,7 +63,7 @@ void sweep_predictor_k_epsilon() {
         edgrhs(e, 1) = F.s1;
         edgrhs(e, 2) = F.s2;
     });
-    scheme2_boundary_edges(axi);
+    scheme2_boundary_edges(cells, run_parameters(), axi);
     boundary_scalars(2, turbulence);
     hanging_edgrhs(2);
     // tk and te move as densities: (old value x old density + balance) / new density.
@@ -72,7 +73,7 @@ void sweep_predictor_k_epsilon() {
         tk(c) = tk(c) * r(c) + h * edgrhs_balance(c, 1);
         te(c) = te(c) * r(c) + h * edgrhs_balance(c, 2);
     }
-    finish(false, axi);
+    finish(cells, false, axi);
     for (int i = 1; i <= grid.ncell; ++i) {
         int c = list_cel(i);
         tk(c) /= cr(c);
@@ -83,7 +84,8 @@ void sweep_predictor_k_epsilon() {
 void sweep_predictor_thermal() {
     const bool axi = run.iaxis == 1;
     const double tau = 0.5 * run.dt;
-    each_interior_edge([&](const InteriorEdge& g) {
+    const FlowGradients cells = pack_cells();
+    each_interior_edge(cells, [&](const InteriorEdge& g) {
         int e = g.edge;
         refinement_indicator(g, g.rcell.q.r);
         const Prim &ql = g.lcell.q, &qr = g.rcell.q;
@@ -101,14 +103,14 @@ void sweep_predictor_thermal() {
         store_flux(g, {F.mass, F.energy, F.xmom, F.ymom});
         edgrhs(e, 1) = F.partial;
     });
-    scheme2_boundary_edges(axi);
+    scheme2_boundary_edges(cells, run_parameters(), axi);
     boundary_scalars(1, mass_fraction);
     hanging_edgrhs(1);
     for (int i = 1; i <= grid.ncell; ++i) {
         int c = list_cel(i);
         rho2(c) += run.dt / area(c) * edgrhs_balance(c, 1);
     }
-    finish(false, axi);
+    finish(cells, false, axi);
 }
 
 }  // namespace qelta

@@ -9,13 +9,15 @@ using namespace sweep;
 
 void sweep_first_order_godunov() {
     const double dt = run.dt;
-    each_interior_edge([&](const InteriorEdge& g) {
+    const FlowGradients cells = pack_cells();
+    each_interior_edge(cells, [&](const InteriorEdge& g) {
         refinement_indicator(g, g.rcell.q.r);
         FaceState l = face_state(g.lcell.q), rt = face_state(g.rcell.q);
         store_flux(g, dt * flux_godunov(l, rt, run.gam, g.N.x, g.N.y));  // plane normal
     });
-    scheme1_boundary_edges();
-    finish(true, run.iaxis != 0);
+    const Parameters k = run_parameters();
+    scheme1_boundary_edges(cells, k);
+    finish(cells, k, true, k.iaxis != 0);
 }
 
 }  // namespace qelta

@@ -88,14 +88,14 @@ void report_weights(const double w[ncons + 1], int first, int second, double bes
 
 }  // namespace
 
-void hybrid_step(int first, int second) {
+FlowGradients hybrid_step(const CellPack* packed, int first, int second) {
     int saved = run.ischeme;
     for (int i = 1; i <= grid.ncell; ++i) {
         int c = list_cel(i);
         for (int k = 1; k <= ncons; ++k) backup(c, k) = cons(c, k);
     }
     run.ischeme = first;
-    scheme_step(false);
+    FlowGradients fit = scheme_step(packed, false);
     double pmin, rmin;
     check_negative(pmin, rmin);
     if (!(pmin > 0 && rmin > 0)) {
@@ -107,7 +107,7 @@ void hybrid_step(int first, int second) {
             for (int k = 1; k <= ncons; ++k) first_flux(e, k) = sweep::stored_flux(e, k);
         }
         run.ischeme = second;
-        scheme_step(false);  // state: result b
+        fit = scheme_step(nullptr, false);  // state: result b, of cells packed afresh
         check_negative(pmin, rmin);
 
         int n = affected_cells();
@@ -137,10 +137,11 @@ void hybrid_step(int first, int second) {
         second_carries_dt = second == 1;
         positivity::mend(blended_flux);
         run.ischeme = saved;
-        return;
+        return fit;
     }
     cons_to_prim();
     run.ischeme = saved;
+    return fit;
 }
 
 }  // namespace qelta

@@ -28,7 +28,7 @@ double face_speed(const sweep::Prim& a, const sweep::Prim& b, Vec2 n) {
 // against the mirror state.
 double riemann_dt() {
     double dmin = 1e50;
-    sweep::each_interior_edge([&](const sweep::InteriorEdge& g) {
+    sweep::each_interior_edge(sweep::pack_cells(), [&](const sweep::InteriorEdge& g) {
         Vec2 n = (1 / edglen(g.edge)) * g.N;
         dmin = std::min(dmin, g.d / face_speed(g.lcell.q, g.rcell.q, n));
     });

@@ -80,7 +80,7 @@ Prim face(const TwoStage& s, const Prim& q, const Prim& b, const Prim& q0) {
 // stage; no time predictor.
 void interior_edges(const TwoStage& s, Stage stage) {
     const bool axi = run.iaxis == 1;
-    each_interior_edge([&](const InteriorEdge& g) {
+    each_interior_edge(pack_cells(), [&](const InteriorEdge& g) {
         if (stage == Stage::whole) refinement_indicator(g, g.rcell.q.r);
         Prim ql = cell_values(s, g.left), qr = cell_values(s, g.right);
         Prim slope = centred_slopes(ql, qr, g.d);
@@ -203,7 +203,8 @@ void sweep_scheme4() {
 
 void sweep_predictor_hllc() {
     const double tau = 0.5 * run.dt;
-    each_interior_edge([&](const InteriorEdge& g) {
+    const FlowGradients cells = pack_cells();
+    each_interior_edge(cells, [&](const InteriorEdge& g) {
         refinement_indicator(g, g.rcell.q.r);
         FacePair f = predicted_faces(g, tau, 0.0);
         store_flux(g, flux_hllc(face_state(f.left), face_state(f.right), run.gam, g.N.x, g.N.y));
@@ -216,14 +217,14 @@ void sweep_predictor_hllc() {
         Prim f = positive_face(extrapolate(half_step(cell_prim(b.cell), gc, tau, 0.0), gc, b.o), cell_prim(b.cell));
         store_flux(e, boundary_flux(e, b, f, false));
     }
-    finish(false, false);
+    finish(cells, false, false);
 }
 
 void sweep_predictor_two_gas() {
     const bool axi = run.iaxis == 1;
     const double tau = 0.5 * run.dt;
     const double gas_constant = 1;  // non-dimensional: p = rho T
-    each_interior_edge([&](const InteriorEdge& g) {
+    each_interior_edge(pack_cells(), [&](const InteriorEdge& g) {
         int e = g.edge;
         refinement_indicator(g, g.rcell.q.r);
         int L = g.left, R = g.right;

@@ -83,7 +83,7 @@ Grad limited_normal_velocity(const Grad& g, Vec2 t, Vec2 n, const Prim& slope) {
 // time predictor (q(K) where that is not positive), the flux of code iflux
 // and the viscous terms.
 void interior_edges(const Pass& pass) {
-    each_interior_edge([&](const InteriorEdge& g) {
+    each_interior_edge(pack_cells(), [&](const InteriorEdge& g) {
         int e = g.edge;
         refinement_indicator(g, g.rcell.q.r);
         const Prim &ql = g.lcell.q, &qr = g.rcell.q;

@@ -10,28 +10,9 @@
 
 namespace qelta::sweep {
 
-namespace {
-
-// What use_fitted_cells found: the fit it follows, on which maps.
-struct FittedCells {
-    bool taken = false;
-    long fit = 0, maps = 0;
-};
-FittedCells fitted;
-
-}  // namespace
-
-void use_fitted_cells() { fitted = {true, flow_fits(), layout::rebuilds()}; }
-
-void pack_cells() {
-    layout::refresh();
-    bool packed = fitted.taken && fitted.fit == flow_fits() && fitted.maps == layout::rebuilds();
-    fitted.taken = false;
-    if (packed) return;
-    layout::each_cell_and_position([](int c, int i) {
-        pack_flow_cell(c, i);
-        flow_cells(i).g = cell_grad(c);
-    });
+FlowGradients pack_cells() {
+    CellPack pack = pack_flow_cells([](int c, int i) { flow_cells(i).g = cell_grad(c); });
+    return {pack, false, true};
 }
 
 BoundaryEdge::BoundaryEdge(int e) : cell(iright(e)) {
@@ -144,23 +125,25 @@ int update_suspects = 0;
 // net(k) and the largest indicator of its edges ind(); P(c, i) is its
 // pressure in the radial source.
 template <class Pressure, class Net, class Indicator>
-inline void update_cell(int c, int i, bool fluxes_carry_dt, bool axisymmetric, Pressure P, bool marks, Net net,
-                        Indicator ind) {
-    double h = (fluxes_carry_dt ? 1.0 : run.dt) / area(c);
+inline void update_cell(const Parameters& q, int c, int i, bool fluxes_carry_dt, bool axisymmetric, Pressure P,
+                        bool marks, Net net, Indicator ind) {
+    double h = (fluxes_carry_dt ? 1.0 : q.dt) / area(c);
     for (int k = 1; k <= ncons; ++k) cons(c, k) += net(k) * h;
     // Radial pressure source of the axisymmetric momentum: G P, G twice
     // the plane area and P the cell's pressure of the stage.
-    if (axisymmetric) cuy(c) += run.dt / area(c) * (twice_plane_area(c) * P(c, i));
-    update_suspects += positivity::suspect_state(cr(c), cp(c), cux(c), cuy(c), run.tiny);
+    if (axisymmetric) cuy(c) += q.dt / area(c) * (twice_plane_area(c) * P(c, i));
+    update_suspects += positivity::suspect_state(cr(c), cp(c), cux(c), cuy(c), q.tiny);
     if (!marks) return;
     double most = ind();
-    lrefine(c) = (most > run.refine_tol || lkeep(c)) && area(c) >= run.area_min;
-    lcoarse(c) = most < run.coarse_tol && !lrefine(c);
+    lrefine(c) = (most > q.refine_tol || lkeep(c)) && area(c) >= q.area_min;
+    lcoarse(c) = most < q.coarse_tol && !lrefine(c);
 }
 
 // Update of every active cell and, with `marks`, its refine and coarsen marks.
+// q is the update's own copy of the parameters, which no store of the
+// update can change.
 template <class Pressure>
-void update_cells(bool fluxes_carry_dt, bool axisymmetric, Pressure P, bool marks) {
+void update_cells(const Parameters q, bool fluxes_carry_dt, bool axisymmetric, Pressure P, bool marks) {
     update_suspects = 0;
     if (layout::positions_are_numbers()) {
         // Position i holds number_cell(i): one pass over the slots.
@@ -169,7 +152,7 @@ void update_cells(bool fluxes_carry_dt, bool axisymmetric, Pressure P, bool mark
             int s3 = layout::position_slots(3, i), s4 = layout::position_slots(4, i);
             auto F = [](int s, int k) { return slot_fluxes(k, s); };
             update_cell(
-                layout::number_cell(i), i, fluxes_carry_dt, axisymmetric, P, marks,
+                q, layout::number_cell(i), i, fluxes_carry_dt, axisymmetric, P, marks,
                 [&](int k) { return F(s2, k) - F(s1, k) + F(s3, k) - F(s4, k); },
                 [&] {
                     return std::max({F(s1, slot_indicator), F(s2, slot_indicator), F(s3, slot_indicator),
@@ -182,7 +165,7 @@ void update_cells(bool fluxes_carry_dt, bool axisymmetric, Pressure P, bool mark
     layout::each_cell_and_position(
         [&](int c, int i) {
             update_cell(
-                c, i, fluxes_carry_dt, axisymmetric, P, marks, [i](int k) { return position_net(k, i); },
+                q, c, i, fluxes_carry_dt, axisymmetric, P, marks, [i](int k) { return position_net(k, i); },
                 [i] { return position_net(net_indicator, i); });
         },
         [](int i) { __builtin_prefetch(&position_net(1, i)); });
@@ -190,33 +173,35 @@ void update_cells(bool fluxes_carry_dt, bool axisymmetric, Pressure P, bool mark
 
 }  // namespace
 
-double half_step_pressure(int c, const Grad& g) {
+double half_step_pressure(int c, const Grad& g, const Parameters& k) {
     double u = ux(c), v = uy(c), pc = p(c);
-    return pc - 0.5 * run.dt * (u * g.px + v * g.py + run.gam * pc * (g.ux + g.vy) + run.gam * pc * v / yc(c));
+    return pc - 0.5 * k.dt * (u * g.px + v * g.py + k.gam * pc * (g.ux + g.vy) + k.gam * pc * v / yc(c));
 }
+
+double half_step_pressure(int c, const Grad& g) { return half_step_pressure(c, g, run_parameters()); }
 
 double half_step_pressure(int c) { return half_step_pressure(c, cell_grad(c)); }
 
 namespace {
 
 template <class Pressure>
-void complete(bool fluxes_carry_dt, bool axisymmetric, Pressure P, bool marks) {
+void complete(const Parameters& k, bool fluxes_carry_dt, bool axisymmetric, Pressure P, bool marks) {
     check_pass(marks);
     hanging_edges();
-    update_cells(fluxes_carry_dt, axisymmetric, P, marks);
+    update_cells(k, fluxes_carry_dt, axisymmetric, P, marks);
     flux_pass.open = false;
 }
 
 }  // namespace
 
-void finish(bool fluxes_carry_dt, bool axisymmetric) {
-    // The gradients the sweep's cells were packed with.
-    complete(fluxes_carry_dt, axisymmetric, [](int c, int i) { return half_step_pressure(c, flow_cells(i).g); },
-             true);
+void finish(const FlowGradients& cells, const Parameters& k, bool fluxes_carry_dt, bool axisymmetric) {
+    require_current(cells.cells, "the update");
+    complete(k, fluxes_carry_dt, axisymmetric,
+             [&k](int c, int i) { return half_step_pressure(c, flow_cells(i).g, k); }, true);
 }
 
 void finish_stage(bool axisymmetric, CellPressure P, bool marks) {
-    complete(false, axisymmetric, [P](int c, int) { return P(c); }, marks);
+    complete(run_parameters(), false, axisymmetric, [P](int c, int) { return P(c); }, marks);
 }
 
 bool update_left_suspect() { return update_suspects > 0; }

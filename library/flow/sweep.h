@@ -19,6 +19,31 @@
 
 namespace qelta {
 
+namespace sweep {
+
+// What a sweep reads of the run, fixed for its pass.
+struct Parameters {
+    double gam, gam1;             // ratio of specific heats, and gam - 1
+    double dt, cfl;               // time step and Courant number
+    double eps_filter;            // noise term of the refinement indicator
+    double blend_fac, eps_small;  // scheme 1: dissipation factor, floor of the alignment
+    double tiny;                  // floor of divisors
+    double refine_tol, coarse_tol, area_min;  // the update's marks
+    int iaxis;                    // 1: axisymmetric
+};
+inline Parameters run_parameters() {
+    return {run.gam,   run.gam1,       run.dt,         run.cfl,      run.eps_filter, run.blend_fac, run.eps_small,
+            run.tiny, run.refine_tol, run.coarse_tol, run.area_min, run.iaxis};
+}
+
+}  // namespace sweep
+
+// Schemes 1 and 2 of the cells and gradients of a flow fit with the
+// parameters k, or of the state and the stored gradients (packed first)
+// with those of the run.
+void sweep_scheme1(const FlowGradients& cells, const sweep::Parameters& k);
+void sweep_scheme2(const FlowGradients& cells, const sweep::Parameters& k);
+void sweep_scheme2_axi(const FlowGradients& cells, const sweep::Parameters& k);
 void sweep_scheme1();
 void sweep_scheme2();
 void sweep_scheme2_axi();
@@ -78,19 +103,10 @@ inline Prim lane(const PrimOf<T>& q, int k) {
 using qelta::cell_grad;
 using qelta::cell_prim;
 
-// The gradients of active cell c as pack_cells (below) packed them for the
-// present sweep.
-inline const Grad& packed_grad(int c) { return flow_cells(layout::cell_position(c)).g; }
-
-// The interior-edge passes read the cells packed by position: flow_cells
-// (grid/gradients.h). pack_cells copies every active cell into it, unless
-// use_fitted_cells was called since the last flow fit with nothing changed
-// in between: the pack then finds them there.
-void pack_cells();
-// Called between the flow fit and a sweep that begins with its interior
-// edges, when nothing has changed the state, the gradients or the signal
-// speeds in between; the next pack_cells alone reads it.
-void use_fitted_cells();
+// The passes of a sweep read the cells packed by position, flow_cells
+// (grid/gradients.h), that they are handed: those of a flow fit, or those
+// pack_cells packs with the stored gradients.
+FlowGradients pack_cells();
 
 // The geometry of an interior edge from its start s and end f and the
 // centroids l, r of its cells: normal N (length of the edge, from left to
@@ -114,9 +130,8 @@ struct EdgeGeometry {
     }
 };
 
-// Interior edge of slot j (grid/layout.h), of the cells as pack_cells left
-// them: its number and cells, their packed copies, and its geometry
-// (EdgeGeometry).
+// Interior edge of slot j (grid/layout.h), of the packed cells: its number
+// and cells, their packed copies, and its geometry (EdgeGeometry).
 struct InteriorEdge {
     int slot, edge;
     int left, right;
@@ -145,10 +160,10 @@ struct InteriorEdge {
 // the present maps.
 void begin_store();
 
-// body(g) for every interior edge in slot order, after pack_cells.
+// body(g) for every interior edge in slot order, of the packed cells.
 template <class Body>
-void each_interior_edge(Body body) {
-    pack_cells();
+void each_interior_edge(const FlowGradients& cells, Body body) {
+    require_current(cells.cells, "a sweep");
     begin_store();
     for (int j = 1; j <= layout::counts.interior; ++j) body(InteriorEdge(j));
 }
@@ -194,30 +209,33 @@ inline int max_edge_lanes = 4;
 
 // body(InteriorEdges<T>(j)) for j = first, first + lanes of T, ... while
 // that many slots are left up to slot n; returns the first slot left.
+// The parameters k are the loop's own copy, which no store of the sweep can
+// change: they are read once for the whole loop.
 template <class T, class Body>
-int each_interior_edge_in(Body& body, int first, int n) {
+int each_interior_edge_in(Body& body, const Parameters k, int first, int n) {
     int j = first;
-    for (; j + lane_count<T> - 1 <= n; j += lane_count<T>) body(InteriorEdges<T>(j));
+    for (; j + lane_count<T> - 1 <= n; j += lane_count<T>) body(InteriorEdges<T>(j), k);
     return j;
 }
 // The same four at a time from slot 1, in code compiled for AVX2
 // (common/lanes.h).
 template <class Body>
-QELTA_QUAD_LANES int each_interior_edge_quad(Body& body, int n) {
-    return each_interior_edge_in<Quad>(body, 1, n);
+QELTA_QUAD_LANES int each_interior_edge_quad(Body& body, const Parameters& k, int n) {
+    return each_interior_edge_in<Quad>(body, k, 1, n);
 }
 
-// body(edges) for every interior edge in slot order, after pack_cells: four
-// at a time (InteriorEdges<Quad>) where the processor has AVX2, then two at
-// a time (InteriorEdges<Pair>), the last one alone (InteriorEdges<double>).
+// body(edges, k) for every interior edge in slot order, of the packed cells,
+// with the parameters k: four at a time (InteriorEdges<Quad>) where the
+// processor has AVX2, then two at a time (InteriorEdges<Pair>), the last one
+// alone (InteriorEdges<double>).
 template <class Body>
-void each_interior_edge_lanes(Body body) {
-    pack_cells();
+void each_interior_edge_lanes(const FlowGradients& cells, const Parameters& k, Body body) {
+    require_current(cells.cells, "a sweep");
     begin_store();
     int n = layout::counts.interior, j = 1;
-    if (max_edge_lanes >= 4 && quad_lanes()) j = each_interior_edge_quad(body, n);
-    if (max_edge_lanes >= 2) j = each_interior_edge_in<Pair>(body, j, n);
-    each_interior_edge_in<double>(body, j, n);
+    if (max_edge_lanes >= 4 && quad_lanes()) j = each_interior_edge_quad(body, k, n);
+    if (max_edge_lanes >= 2) j = each_interior_edge_in<Pair>(body, k, j, n);
+    each_interior_edge_in<double>(body, k, j, n);
 }
 
 // A boundary edge with its one cell C (iright).
@@ -330,24 +348,27 @@ double stored_indicator(int e);
 // The indicator: max over the two cells of |g_K . t - s| / (|g_K . t| + eps rho_ref / d),
 // s = (r_R - r_L)/d: 0 where the cells' density gradients match the centred difference.
 template <class T>
-inline T indicator_value(T r_left, T r_right, T gx_left, T gy_left, T gx_right, T gy_right, T tx, T ty, T d, T rho_ref) {
+inline T indicator_value(T r_left, T r_right, T gx_left, T gy_left, T gx_right, T gy_right, T tx, T ty, T d, T rho_ref,
+                         double eps_filter, double tiny_value) {
     T s = (r_right - r_left) / d;
-    T noise = run.eps_filter * rho_ref / d;
+    T noise = eps_filter * rho_ref / d;
     T gl = gx_left * tx + gy_left * ty;
     T gr = gx_right * tx + gy_right * ty;
     // Floored: without a noise term (eps_filter 0) a flat region has 0/0.
-    T tiny = T{} + run.tiny;
+    T tiny = T{} + tiny_value;
     auto ratio = [&](T gk) { return lane_abs(gk - s) / lane_max(lane_abs(gk) + noise, tiny); };
     return lane_max(ratio(gl), ratio(gr));
 }
 inline void refinement_indicator(const InteriorEdge& g, double rho_ref) {
     const FlowCell &L = g.lcell, &R = g.rcell;
-    put_indicator(g.slot, indicator_value(L.q.r, R.q.r, L.g.rx, L.g.ry, R.g.rx, R.g.ry, g.t.x, g.t.y, g.d, rho_ref));
+    put_indicator(g.slot, indicator_value(L.q.r, R.q.r, L.g.rx, L.g.ry, R.g.rx, R.g.ry, g.t.x, g.t.y, g.d, rho_ref,
+                                          run.eps_filter, run.tiny));
 }
 template <class T>
-inline void refinement_indicator(const InteriorEdges<T>& e, T rho_ref) {
-    T value = indicator_value(e.ql.r, e.qr.r, e.gl.rx, e.gl.ry, e.gr.rx, e.gr.ry, e.tx, e.ty, e.d, rho_ref);
-    for (int k = 0; k < lane_count<T>; ++k) put_indicator(e.slot + k, lane_of(value, k));
+inline void refinement_indicator(const InteriorEdges<T>& e, T rho_ref, const Parameters& k) {
+    T value = indicator_value(e.ql.r, e.qr.r, e.gl.rx, e.gl.ry, e.gr.rx, e.gr.ry, e.tx, e.ty, e.d, rho_ref,
+                              k.eps_filter, k.tiny);
+    for (int l = 0; l < lane_count<T>; ++l) put_indicator(e.slot + l, lane_of(value, l));
 }
 template <class T>
 inline void store_flux(const InteriorEdges<T>& e, const FluxOf<T>& F) {
@@ -397,18 +418,22 @@ inline FacePair predicted_faces(const InteriorEdge& g, double tau, double inv_ra
                                     Pair{g.o_left.x, g.o_right.x}, Pair{g.o_left.y, g.o_right.y});
     return {lane(f, 0), lane(f, 1)};
 }
-// Boundary edges as scheme 2 treats them.
-void scheme2_boundary_edges(bool axi);
+// Boundary edges as scheme 2 treats them, with the packed gradients.
+void scheme2_boundary_edges(const FlowGradients& cells, const Parameters& k, bool axi);
 // Boundary edges as scheme 1 treats them (fluxes carrying dt).
-void scheme1_boundary_edges();
+void scheme1_boundary_edges(const FlowGradients& cells, const Parameters& k);
 
 // Hanging mother edges (sum of the halves' fluxes, larger indicator), then
 // the update of every active cell with its marks, from the fluxes and
-// indicators of the pass, which it ends. Fluxes already carrying dt
-// (scheme 1) are divided by the area only. A stop where an interior or
+// indicators of the pass, which it ends; the radial source with the half-step
+// pressure of the packed gradients. Fluxes already carrying dt (scheme 1)
+// are divided by the area only. A stop where an interior or
 // boundary slot holds none of the pass, or the maps have been rebuilt since
 // it began.
-void finish(bool fluxes_carry_dt, bool axisymmetric);
+void finish(const FlowGradients& cells, const Parameters& k, bool fluxes_carry_dt, bool axisymmetric);
+inline void finish(const FlowGradients& cells, bool fluxes_carry_dt, bool axisymmetric) {
+    finish(cells, run_parameters(), fluxes_carry_dt, axisymmetric);
+}
 
 // Whether the last update (finish, finish_stage) left a cell whose state
 // positivity::suspect_state finds suspect, tested as it was updated.
@@ -420,6 +445,7 @@ using CellPressure = double (*)(int c);
 // cell's pressure half a step ahead, from its raw gradients (stored, or g).
 double half_step_pressure(int c);
 double half_step_pressure(int c, const Grad& g);
+double half_step_pressure(int c, const Grad& g, const Parameters& k);
 // finish for one stage of a multi-stage sweep: fluxes per unit time, the
 // radial source with the pressure P(c), the marks (and the indicators they
 // need) only when `marks`.

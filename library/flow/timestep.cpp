@@ -20,29 +20,39 @@
 
 namespace qelta {
 
-void timestep(CaseStep& case_step) {
-    flow_step();
-    adaptation_step(case_step);
-}
+void timestep(CaseStep& case_step) { adaptation_step(flow_step(), case_step); }
 
-void flow_step() {
-    // Without viscous terms the scheme's fit follows the step limit at once:
-    // the step limit packs the cells for it.
-    get_dt(run.ns == 0);
+// One step, stage by stage; each stage reads what it is handed:
+//  1. the loop order (grid/layout.h), rebuilt or merged after an adaptation;
+//  2. the step limit: dt and the signal speeds wspeed of the state; where
+//     nothing changes the state before the fit (an inviscid run), the same
+//     pass packs the cells (flow_cells) for it;
+//  3. in a viscous run, the viscous terms and the repair, which change the
+//     state: the fit packs the cells after them (as after any change of the
+//     state between the limit and the fit, a source term say);
+//  4. the gradient fit of the packed cells, its gradients left in the pack;
+//  5. the sweep of the pack, its gradients and the parameters of the step
+//     (sweep::Parameters: gamma, dt, CFL, the filter and mark constants):
+//     the edge fluxes, then the update of every cell;
+//  6. the primitives of the new state and the positivity fallback;
+//  7. (adaptation_step) the case's step and the adaptation, handed the fit:
+//     it stores the gradients of the cells it takes out, and gives the
+//     cells it splits their own; the loop order of the new grid; the
+//     primitives of the new cells and the repair.
+FlowGradients flow_step() {
+    layout::refresh();  // 1
     if (run.ns == 0) {
-        use_packed_cells();
-        solve_euler_step();
-    } else if (run.ns == 1) {
-        if (run.ischeme != 7) viscous_terms();  // scheme 7 carries its own
-        fix_negative_cells();
-        solve_euler_step();
-    } else {
-        fatal_stop({free_text("Unknown parameter ns: ", run.ns), "Stop in timestep"});
+        const CellPack pack = step_limit_and_pack();  // 2
+        return scheme_step(&pack, true);              // 4 to 6
     }
-    forget_packed_cells();
+    get_dt();  // 2
+    if (run.ns != 1) fatal_stop({free_text("Unknown parameter ns: ", run.ns), "Stop in timestep"});
+    if (run.ischeme != 7) viscous_terms();  // 3; scheme 7 carries its own
+    fix_negative_cells();
+    return scheme_step(nullptr, true);  // 4 to 6
 }
 
-void adaptation_step(CaseStep& case_step, CoarserNeighbours coarser) {
+void adaptation_step(FlowGradients& fit, CaseStep& case_step, CoarserNeighbours coarser) {
     if (run.lmax > run.minlev) {
         // The flow half of the step leaves the primitives of every cell
         // converted from its state; adapt changes the states of the cells it
@@ -50,8 +60,10 @@ void adaptation_step(CaseStep& case_step, CoarserNeighbours coarser) {
         // case's step changed the flow (the airfoil's blast).
         const bool flow_changed = case_step();
         // adapt reads the gradients of the cells it splits, and of no other
-        // cell; every later reader renews them first.
-        adapt(false, SplitGradients::fitted, coarser);
+        // cell; every later reader renews them first. The cells it takes out
+        // keep the fit's gradients in grad and gradt.
+        adapt(false, SplitGradients::fitted, coarser, &fit);
+        layout::refresh();
         if (!flow_changed)
             cons_to_prim_of(adapted_cell, adapted_count);
         else
@@ -62,15 +74,17 @@ void adaptation_step(CaseStep& case_step, CoarserNeighbours coarser) {
     }
 }
 
-void get_dt(bool pack) {
+namespace {
+
+// The step limit of every active cell through visit(limit), limit(c) setting
+// wspeed(c).
+template <class Visit>
+void limit_step(Visit visit) {
     double dc = run.big;  // convective limit h/(|u| + c)
     double dv = run.big;  // viscous limit h^2/(h S + 2 mu/(rho Re))
     const viscous::Transport tr = viscous::run_transport();
     const CellArray<double>& size = cell_sizes();
-    // The minima do not depend on the order of the cells: in number order
-    // the columns are read front to back (the maps are brought up to date
-    // after an adaptation here rather than by the fit that follows).
-    layout::refresh();
+    // The minima do not depend on the order of the cells.
     auto limit = [&](int c) {
         double a = thermo::sound_speed_magnitude(run.gam, p(c), r(c));
         double u = std::sqrt(std::fabs(ux(c) * ux(c) + uy(c) * uy(c)));
@@ -83,16 +97,7 @@ void get_dt(bool pack) {
             dv = std::min(dv, h * h / (h * s + 2 * mu / (r(c) * run.reyn)));
         }
     };
-    if (pack) {
-        layout::each_cell_and_position(
-            [&](int c, int i) {
-                limit(c);
-                pack_flow_cell(c, i);
-            },
-            [](int i) { __builtin_prefetch(&flow_cells(i), 1); });
-    } else {
-        layout::each_active_cell(limit);
-    }
+    visit(limit);
     run.dt = run.cfl * dc;
     if (run.ns == 1 && dv <= run.cfl * dc) run.dt = dv;
     // The last step ends just past t0 + tend, so that it reports progress 1.
@@ -100,14 +105,27 @@ void get_dt(bool pack) {
         run.dt = (run.tend + run.t0 - run.time) * static_cast<double>(1.000001f);
 }
 
-void solve_euler_step() { scheme_step(true); }
+}  // namespace
 
-void scheme_step(bool mend) {
+void get_dt() {
+    // In number order, the columns read front to back.
+    layout::refresh();
+    limit_step([](auto& limit) { layout::each_active_cell(limit); });
+}
+
+CellPack step_limit_and_pack() {
+    CellPack pack;
+    limit_step([&pack](auto& limit) { pack = pack_flow_cells([&limit](int c, int) { limit(c); }); });
+    return pack;
+}
+
+FlowGradients solve_euler_step() { return scheme_step(nullptr, true); }
+
+FlowGradients scheme_step(bool mend) { return scheme_step(nullptr, mend); }
+
+FlowGradients scheme_step(const CellPack* packed, bool mend) {
     int s = run.ischeme;
-    if (s == 5) {
-        hybrid_step(2, 1);
-        return;
-    }
+    if (s == 5) return hybrid_step(packed, 2, 1);
     if (s == 6) fatal_stop({"Solver has been deleted"});
     if (s < 1 || s > nscheme) {
         fatal_stop({free_text("Unknown parameter ischeme: ", s), "Stop in solve_euler_step"});
@@ -118,19 +136,23 @@ void scheme_step(bool mend) {
         fatal_stop({free_text("Scheme ", s, " is not built in this version"), "Stop in solve_euler_step"});
     }
     if (scheme.whole_step) {
-        forget_packed_cells();
-        sweep();
-        return;
+        sweep();  // with fits of its own, stored
+        return {};
     }
-    lsq_edge_terms();
-    if (scheme.reads_fitted_cells) sweep::use_fitted_cells();
-    sweep();
+    FlowGradients fit = packed ? fit_flow_gradients(*packed) : fit_flow_gradients();
+    if (FittedSweep fitted = (run.iaxis == 1) ? scheme.axi_fitted : scheme.plane_fitted) {
+        fitted(fit, sweep::run_parameters());
+    } else {
+        fit.store();  // the sweep reads the stored gradients
+        sweep();
+    }
     // The primitive columns hold the start state until the conversion. The
     // sweep's update tested the cells as it left them.
     const bool suspect = mend && s == 2 && sweep::update_left_suspect();
     if (suspect) positivity::keep_start_from_primitives();
     cons_to_prim();
     if (suspect) positivity::mend(sweep::stored_flux);
+    return fit;
 }
 
 void viscous_terms() {

@@ -4,6 +4,7 @@
 
 #include "common/storage.h"
 #include "grid/adapt.h"
+#include "grid/gradients.h"
 
 namespace qelta {
 
@@ -13,26 +14,37 @@ using CaseStep = bool();
 
 void timestep(CaseStep& case_step);
 // Its two halves: the step size and the flow (viscous chain, scheme,
-// repair), then the case's step and, on an adaptive grid, the adaptation
-// with the repair of the adapted state. The steps of a run split a cell
-// beside a coarser one in the same call; the run-start passes leave it to
-// the next pass.
-void flow_step();
-void adaptation_step(CaseStep& case_step, CoarserNeighbours coarser = CoarserNeighbours::split_first);
+// repair), which returns the scheme's gradient fit, then the case's step
+// and, on an adaptive grid, the adaptation, handed that fit, with the repair
+// of the adapted state. The steps of a run split a cell beside a coarser one
+// in the same call; the run-start passes leave it to the next pass.
+FlowGradients flow_step();
+void adaptation_step(FlowGradients& fit, CaseStep& case_step,
+                     CoarserNeighbours coarser = CoarserNeighbours::split_first);
+inline void adaptation_step(FlowGradients&& fit, CaseStep& case_step,
+                            CoarserNeighbours coarser = CoarserNeighbours::split_first) {
+    adaptation_step(fit, case_step, coarser);
+}
 // Sets dt from the convective (and, for viscous runs, viscous) limit of
-// every active cell, and the signal speed wspeed; with `pack`, packs every
-// active cell as the flow fit does (grid/gradients.h: use_packed_cells).
-void get_dt(bool pack = false);
-// One step of the scheme ischeme.
-void solve_euler_step();
+// every active cell, and the signal speed wspeed.
+void get_dt();
+// The same, packing every active cell (flow_cells) in the same pass: for a
+// fit that follows with nothing changing the state in between.
+CellPack step_limit_and_pack();
+// One step of the scheme ischeme, returning its flow fit (none for the
+// whole-step schemes, whose fits are stored).
+FlowGradients solve_euler_step();
 // The same; with `mend`, the positivity fallback acts on what scheme 2 (the
-// blend's inner steps run without it) leaves non-positive.
-void scheme_step(bool mend);
+// blend's inner steps run without it) leaves non-positive. The fit is of
+// the cells `packed`, or packs them itself where that is null.
+FlowGradients scheme_step(bool mend);
+FlowGradients scheme_step(const CellPack* packed, bool mend);
 void viscous_terms();
 // Scheme 5: the first scheme, and where it leaves a non-positive pressure or
 // density, the blend of the first and second schemes' results that keeps
 // the affected cells most positive.
-void hybrid_step(int first, int second);
+FlowGradients hybrid_step(const CellPack* packed, int first, int second);
+inline FlowGradients hybrid_step(int first, int second) { return hybrid_step(nullptr, first, second); }
 // Averages every cell with a non-positive pressure or density with its
 // edge neighbours until none is left.
 void fix_negative_cells();

@@ -197,13 +197,16 @@ SplitGradientList split_gradients;
 // Least squares: the stored gradients, or the fitted ones (given to the
 // parent), limited; else the stored ones as they are: out(k) for the cell
 // at iwork(k, 1), k = 1..m.
-void relimit_gradients(int m, SplitGradients gradients, SplitGradientList& out) {
+void relimit_gradients(int m, SplitGradients gradients, FlowGradients* fit, SplitGradientList& out) {
     for (int k = 1; k <= m; ++k) {
         int c = split_cell_at(k);
         if (run.irecon == 1 && gradients == SplitGradients::fitted) {
             CellGradients f = lsq_cell_fit(c);
             limit_cell_gradients(c, f.g);
-            set_cell_gradients(c, f);
+            if (fit)
+                fit->set(c, f);
+            else
+                set_cell_gradients(c, f);
             out(k) = f.g;
             continue;
         }
@@ -235,7 +238,6 @@ bool parent_edge(int e) { return parent_edge_bits(e); }
 
 void create_family(int k, int parent) {
     removed_cell(++removed_count) = parent;
-    keep_fitted_gradients(parent);
     int ch[4];
     for (int j = 1; j <= 4; ++j) {
         int c = list_cel(grid.ncell + cells_per_split * (k - 1) + j);
@@ -553,9 +555,9 @@ int merge_changed(int n, int s, int nedge_before) {
 // fit; the counts of each round are stored before the next. The gradients
 // of all are those of the grid the call found. Only as many as the free
 // cell numbers allow are listed.
-void split_in_rounds(int m, SplitGradients gradients) {
+void split_in_rounds(int m, SplitGradients gradients, FlowGradients* fit) {
     m = fit_room(m, (MAX_CEL - grid.nfather - grid.ncell) / cells_per_split);
-    relimit_gradients(m, gradients, listed_gradients);  // 5
+    relimit_gradients(m, gradients, fit, listed_gradients);  // 5
     for (int k = 1; k <= m; ++k) listed_at(k) = iwork(k, 1);
     const int nedge_before = grid.nedge;
     int left = m, changed = 0;
@@ -582,19 +584,19 @@ void split_in_rounds(int m, SplitGradients gradients) {
         left = wait;
     }
     for (int j = 1; j <= changed; ++j) iwork(j, 2) = changed_at(j);
-    coarsen_and_rebuild(nedge_before, changed);         // 12
+    coarsen_and_rebuild(nedge_before, changed, fit);    // 12
 }
 
 }  // namespace
 
-void adapt(bool any_step, SplitGradients gradients, CoarserNeighbours coarser) {
+void adapt(bool any_step, SplitGradients gradients, CoarserNeighbours coarser, FlowGradients* fit) {
     adapted_count = removed_count = 0;
     const bool splits = any_step || run.nstep % 2 != 1;
     warn_low_minlev();                                  // 1
     mark_cells(splits && coarser == CoarserNeighbours::split_first);  // 2
     if (!splits) return;                                // 3: odd steps only mark
     int m = list_cells_to_split();                      // 4
-    split_in_rounds(m, gradients);                      // 5 to 12
+    split_in_rounds(m, gradients, fit);                 // 5 to 12
 }
 
 }  // namespace qelta

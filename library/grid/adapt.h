@@ -6,6 +6,8 @@
 
 namespace qelta {
 
+struct FlowGradients;
+
 // The gradients that the children of a split are reconstructed with: the
 // stored ones, or (least squares only) those that lsq_edge_terms would give
 // the present state, fitted for the cells to split alone.
@@ -35,15 +37,18 @@ inline CellArray<int> removed_cell;
 // marked cells, the merges of the families that may merge, the zones of the
 // cell and edge lists, the edge lists and the boundary links. The primitive
 // state of new and merged cells is left to the caller's cons_to_prim.
+// With `fit`, the gradients fitted for the cells to split go into it
+// (FlowGradients::set), and the cells taken out keep its gradients in grad
+// and gradt (FlowGradients::store_cells, before the maps follow the grid).
 void adapt(bool any_step = false, SplitGradients gradients = SplitGradients::stored,
-           CoarserNeighbours coarser = CoarserNeighbours::wait);
+           CoarserNeighbours coarser = CoarserNeighbours::wait, FlowGradients* fit = nullptr);
 // The second half of an even-step call: merges, zone compaction, counts,
 // edge lists, boundary links and the least-squares matrices (or the family
 // list), after the splits of the first half, whose counts are stored: the
 // call found nedge_before active edges, and iwork(1..changed, 2) holds,
 // ascending, the positions among 1..nedge_before that its splits gave other
-// edges.
-void coarsen_and_rebuild(int nedge_before, int changed);
+// edges; `fit` as for adapt.
+void coarsen_and_rebuild(int nedge_before, int changed, FlowGradients* fit = nullptr);
 // Uniform refinement to minlev at run start.
 void refine_uniform();
 

@@ -172,10 +172,7 @@ void merge_state(int f) {
 void merge_family(int f) {
     merge_state(f);
     lkeep(f) = false;
-    for (int j = 1; j <= 4; ++j) {
-        take_out_cell(ichild(f, j));
-        keep_fitted_gradients(ichild(f, j));
-    }
+    for (int j = 1; j <= 4; ++j) take_out_cell(ichild(f, j));
     // A record that would pass its capacity is dropped (the layout is then
     // rebuilt afresh).
     for (int j = 1; j <= 4 && removed_count < MAX_CEL; ++j) removed_cell(++removed_count) = ichild(f, j);
@@ -386,7 +383,7 @@ void build_family_list() {
 
 }  // namespace
 
-void coarsen_and_rebuild(int nedge_before, int changed) {
+void coarsen_and_rebuild(int nedge_before, int changed, FlowGradients* fit) {
     // Whether the matrices of the cells this call leaves alone are those of
     // the grid it found.
     bool matrices_current = run.irecon == 1 && lsq_matrices_current();
@@ -397,6 +394,7 @@ void coarsen_and_rebuild(int nedge_before, int changed) {
     int g = list_merges(z);                             // 12c
     begin_merge_call();                                 // 12d
     merge_families(g);                                  // 12e
+    if (fit) fit->store_cells(removed_cell, removed_count);
     record_adapted_cells(g);
     relink_merged_fathers(g);                           // 12f
     int nc = compact_active_cells(z, g);                // 12g

@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "common/array1.h"
+#include "common/log.h"
 #include "common/run.h"
 #include "common/storage.h"
 #include "grid/geometry.h"
@@ -47,10 +48,9 @@ double& turb_gradient(int c, int k) { return gradturb(c, k); }
 
 // One set of variables fitted together: their cell values, the per-edge
 // product columns (kept for the boundary edges, whose images they show) and
-// the per-cell gradient columns. The flow fit packs its cells into
-// flow_cells, with the gradients it gives them, which reach grad and gradt
-// when they are next used (store_fitted_gradients); the others pack into
-// fit_cells and store their gradients at once.
+// the per-cell gradient columns. The flow fit is handed its cells packed in
+// flow_cells and leaves the gradients it gives them there (FlowGradients);
+// the others pack into fit_cells and store their gradients at once.
 // The count of variables is a constant of each fit, so that its loops over
 // them unroll.
 template <int N, bool Flow>
@@ -82,32 +82,17 @@ Array2<double, max_col, MAX_EDG> slot_products;
 // The products of one edge, or their sums over a cell's edges.
 using Products = Array1<double, max_col>;
 
-long flow_fit_count = 0;
-
 void pack_cells(Values (*values)(int c)) {
     layout::refresh();
     layout::each_cell_and_position([values](int c, int i) { fit_cells(i) = {values(c), centroid(c)}; });
 }
 
-// What use_packed_cells found: the cells packed on the maps of that rebuild.
-struct PackedCells {
-    bool taken = false;
-    long rebuilds = 0;
-};
-PackedCells packed_cells;
+// The serial of the last pack or fit that wrote flow_cells.
+long flow_cells_serial = 0;
 
 template <class Fit>
 void pack_cells(const Fit& fit) {
-    if constexpr (Fit::flow) {
-        ++flow_fit_count;
-        layout::refresh();
-        bool packed = packed_cells.taken && packed_cells.rebuilds == layout::rebuilds();
-        packed_cells.taken = false;
-        if (packed) return;
-        layout::each_cell_and_position(pack_flow_cell, [](int i) { __builtin_prefetch(&flow_cells(i), 1); });
-    } else {
-        pack_cells(fit.values);
-    }
+    if constexpr (!Fit::flow) pack_cells(fit.values);
 }
 
 // The fitted values and the centroid of position i.
@@ -351,23 +336,24 @@ void fit_gradients(const Fit& fit, Values (*images)(int e)) {
 
 // ---- The flow fit ----
 
-// The gradients of the last flow fit by position: those of r, p, ux, uy in
-// flow_cells, the temperature's here; and the cell of every position then.
-// They reach the storage's columns when those are next used
-// (store_fitted_gradients).
+// The temperature gradients of the last flow fit by position (the others
+// are in flow_cells), the cell of every position then and their count.
 Array1<Vec2, MAX_CEL> fitted_gradt;
 CellArray<int> fitted_cell;
-struct FittedMaps {
-    long rebuilds;  // layout::rebuilds() at the fit
-    int cells;
-};
-FittedMaps fitted_maps;
+int fitted_cells = 0;
 
-// The position of cell c in the pending fit while its maps stand, else 0.
-int pending_position(int c) {
-    if (!fitted_gradients_pending || layout::rebuilds() != fitted_maps.rebuilds) return 0;
+// The position of cell c in fit f while its gradients are only in the pack
+// and its maps stand, else 0.
+int pending_position(const FlowGradients& f, int c) {
+    if (!f.fitted || f.stored || !f.cells.maps_stand()) return 0;
     int i = layout::cell_position(c);
-    return i >= 1 && i <= fitted_maps.cells && fitted_cell(i) == c ? i : 0;
+    return i >= 1 && i <= fitted_cells && fitted_cell(i) == c ? i : 0;
+}
+
+void store_position(int c, int i) {
+    put_cell_grad(grad, c, flow_cells(i).g);
+    gradt(c, 1) = fitted_gradt(i).x;
+    gradt(c, 2) = fitted_gradt(i).y;
 }
 
 // Step 4 of the flow fit, position by position, where the slots of
@@ -415,16 +401,13 @@ void project_open_boundaries() {
     }
 }
 
-// The flow fit with the given images: the gradients packed by position, and
-// stored when next used. The matrices are formed with the products where
-// the stored ones are those of the present grid (the same sums of the same
+// The flow fit with the given images of the cells of `pack`: the gradients
+// packed by position. The matrices are formed with the products where the
+// stored ones are those of the present grid (the same sums of the same
 // offsets).
-void flow_fit_gradients(Values (*images)(int e)) {
-    // A fit of the present state supersedes one still pending: it gives
-    // every active cell its gradients anew.
-    fitted_gradients_pending = false;
+FlowGradients flow_fit_gradients(const CellPack& pack, Values (*images)(int e)) {
+    require_current(pack, "the flow fit");
     bool formed = run.irecon == 1 && lsq_matrices_current();
-    pack_cells(flow_fit);
     boundary_products(flow_fit, images, formed);
     interior_products(flow_fit, formed);
     hanging_products(flow_fit, formed);
@@ -435,8 +418,8 @@ void flow_fit_gradients(Values (*images)(int e)) {
     project_open_boundaries();
     const int n = layout::counts.cells;
     for (int i = 1; i <= n; ++i) fitted_cell(i) = layout::position_cell(i);
-    fitted_maps = {layout::rebuilds(), n};
-    fitted_gradients_pending = true;
+    fitted_cells = n;
+    return {{++flow_cells_serial, pack.maps}, true, false};
 }
 
 // ---- The fit of one cell ----
@@ -558,11 +541,21 @@ void renew_matrix(int c) {
 
 }  // namespace
 
-long flow_fits() { return flow_fit_count; }
+bool CellPack::held() const { return serial != 0 && serial == flow_cells_serial; }
 
-void use_packed_cells() { packed_cells = {true, layout::rebuilds()}; }
+void require_current(const CellPack& pack, const char* where) {
+    if (!pack.current())
+        fatal_stop({free_text("Stale packed cells handed to ", where), "Stop in require_current"});
+}
 
-void forget_packed_cells() { packed_cells.taken = false; }
+CellPack begin_pack() {
+    layout::refresh();
+    return {++flow_cells_serial, layout::rebuilds()};
+}
+
+CellPack pack_flow_cells() {
+    return pack_flow_cells([](int, int) {});
+}
 
 bool lsq_matrices_current() {
     if (matrix_generation != layout::generation()) return false;
@@ -608,7 +601,10 @@ void lsq_matrix() {
 
 // Inviscid images: r, p, T ghosts equal the cell's; velocity reflected at
 // slip walls, at walls of viscous runs and on the axis of axisymmetric runs.
-void lsq_edge_terms() { flow_fit_gradients(inviscid_differences); }
+FlowGradients fit_flow_gradients(const CellPack& pack) { return flow_fit_gradients(pack, inviscid_differences); }
+FlowGradients fit_flow_gradients() { return fit_flow_gradients(pack_flow_cells()); }
+
+void lsq_edge_terms() { fit_flow_gradients().store(); }
 
 // The same steps for one cell, its edges' products formed afresh.
 CellGradients lsq_cell_fit(int c) {
@@ -628,51 +624,49 @@ CellGradients lsq_cell_fit(int c) {
 void lsq_cell_gradients(int c) { set_cell_gradients(c, lsq_cell_fit(c)); }
 
 void set_cell_gradients(int c, const CellGradients& f) {
-    // Where the pending fit holds them, its store must not undo the change.
-    if (int i = pending_position(c); i > 0) {
-        flow_cells(i).g = f.g;
-        fitted_gradt(i) = f.t;
-        return;
-    }
     set_cell_grad(c, f.g);
     gradt(c, 1) = f.t.x;
     gradt(c, 2) = f.t.y;
 }
 
-void keep_fitted_gradients(int c) {
-    if (!fitted_gradients_pending) return;
-    if (layout::rebuilds() != fitted_maps.rebuilds) {
-        store_fitted_gradients();
-    } else if (int i = pending_position(c); i > 0) {
-        put_cell_grad(grad.unsynced(), c, flow_cells(i).g);
-        gradt.unsynced()(c, 1) = fitted_gradt(i).x;
-        gradt.unsynced()(c, 2) = fitted_gradt(i).y;
+void FlowGradients::set(int c, const CellGradients& f) {
+    // Where only the pack holds them, a later store must not undo the change.
+    if (int i = pending_position(*this, c); i > 0) {
+        flow_cells(i).g = f.g;
+        fitted_gradt(i) = f.t;
+        return;
+    }
+    set_cell_gradients(c, f);
+}
+
+void FlowGradients::store_cells(const CellArray<int>& list, int n) {
+    if (n == 0 || !fitted || stored || !cells.held()) return;
+    if (!cells.maps_stand()) {
+        store();
+        return;
+    }
+    for (int k = 1; k <= n; ++k) {
+        int c = list(k), i = layout::cell_position(c);
+        if (i >= 1 && i <= fitted_cells && fitted_cell(i) == c) store_position(c, i);
     }
 }
 
 // Viscous images: no-slip walls u' = -u; the isothermal wall adds
 // r' = 2 p / twall - r and T' = 2 twall - T.
-void ghost_gradients() { flow_fit_gradients(viscous_differences); }
+void ghost_gradients() { flow_fit_gradients(pack_flow_cells(), viscous_differences).store(); }
 
-// The pending flow fit into the storage's columns: in number order while
-// the maps of the fit stand, else by its own record of its cells.
-void store_fitted_gradients() {
-    if (!fitted_gradients_pending) return;
-    fitted_gradients_pending = false;
-    auto& g = grad.unsynced();
-    auto& gt = gradt.unsynced();
-    auto store = [&g, &gt](int c, int i) {
-        put_cell_grad(g, c, flow_cells(i).g);
-        gt(c, 1) = fitted_gradt(i).x;
-        gt(c, 2) = fitted_gradt(i).y;
-    };
-    if (layout::rebuilds() == fitted_maps.rebuilds && layout::counts.cells == fitted_maps.cells) {
-        layout::each_cell_and_position(store, [](int i) {
+// In number order while the maps of the fit stand, else by its own record
+// of its cells.
+void FlowGradients::store() {
+    if (!fitted || stored || !cells.held()) return;
+    stored = true;
+    if (cells.maps_stand() && layout::counts.cells == fitted_cells) {
+        layout::each_cell_and_position(store_position, [](int i) {
             __builtin_prefetch(&flow_cells(i).g);
             __builtin_prefetch(&fitted_gradt(i));
         });
     } else {
-        for (int i = 1; i <= fitted_maps.cells; ++i) store(fitted_cell(i), i);
+        for (int i = 1; i <= fitted_cells; ++i) store_position(fitted_cell(i), i);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "common/lanes.h"
 #include "common/storage.h"
 #include "grid/geometry.h"
+#include "grid/layout.h"
 
 namespace qelta {
 
@@ -37,17 +38,16 @@ inline void put_cell_grad(CellColumns<double, 8>& s, int c, const Grad& g) {
     s(c, 7) = g.vx;
     s(c, 8) = g.vy;
 }
-inline void set_cell_grad(int c, const Grad& g) { put_cell_grad(grad.columns(), c, g); }
+inline void set_cell_grad(int c, const Grad& g) { put_cell_grad(grad, c, g); }
+// The gradients of one cell: of r, p, ux, uy and of the temperature.
+struct CellGradients {
+    Grad g;
+    Vec2 t;
+};
 
 // A cell as the flow's whole-grid passes read it, packed by position
 // (grid/layout.h): the primitive state, its temperature p/r, the centroid
-// and the signal speed on one cache line, the gradients on the next. The
-// flow fit (lsq_edge_terms, ghost_gradients) packs the first line (or
-// finds it packed by the step limit) and fills in the gradients it gives,
-// so that an edge sweep that directly follows it need not pack the cells
-// again; they go into grad and gradt only when something uses those
-// (common/storage.h), and a cell given gradients of its own meanwhile
-// (set_cell_gradients) has them here too.
+// and the signal speed on one cache line, the gradients on the next.
 struct alignas(64) FlowCell {
     Prim q;
     double t;
@@ -56,14 +56,27 @@ struct alignas(64) FlowCell {
     Grad g;
 };
 inline Array1<FlowCell, MAX_CEL> flow_cells;
-// Counts the flow fits: flow_cells holds the state and the gradients of the
-// last one while nothing else has packed them.
-long flow_fits();
 // T = p / r
 inline double temperature(double rho, double pres) { return pres / rho; }
 
+// What flow_cells holds, handed from the pass that packed it to the passes
+// that read it: the pack that wrote it and the maps it was packed on. It is
+// current while nothing else has written flow_cells and the maps stand; a
+// pass handed a pack that is not stops.
+struct CellPack {
+    long serial = 0;  // 0: nothing packed
+    long maps = 0;    // layout::rebuilds() at the pack
+    // flow_cells still holds it; and the maps it was packed on have not been
+    // rebuilt since; and they are those of the present grid.
+    bool held() const;
+    bool maps_stand() const { return held() && maps == layout::rebuilds(); }
+    bool current() const { return maps_stand() && layout::current(); }
+};
+// Stops unless `pack` is current; `where` names the pass.
+void require_current(const CellPack& pack, const char* where);
+
 // Packs the first line of active cell c at position i (its signal speed
-// wspeed set) as the flow fit packs it.
+// wspeed set).
 inline void pack_flow_cell(int c, int i) {
     FlowCell& a = flow_cells(i);
     a.q = cell_prim(c);
@@ -71,12 +84,45 @@ inline void pack_flow_cell(int c, int i) {
     a.centre = {xc(c), yc(c)};
     a.speed = wspeed(c);
 }
-// Called when pack_flow_cell has just packed every active cell on the
-// present maps and nothing has changed since: the next flow fit, if it
-// comes before anything else changes, finds them packed; else
-// forget_packed_cells.
-void use_packed_cells();
-void forget_packed_cells();
+// Begins a pack: the maps refreshed, and a serial after that of every
+// earlier pack, which stops being current.
+CellPack begin_pack();
+// Every active cell's first line, on the present maps (refreshed): f(c, i)
+// is called for each cell c and its position i before its line is packed.
+template <class F>
+CellPack pack_flow_cells(F f) {
+    CellPack pack = begin_pack();
+    layout::each_cell_and_position(
+        [&f](int c, int i) {
+            f(c, i);
+            pack_flow_cell(c, i);
+        },
+        [](int i) { __builtin_prefetch(&flow_cells(i), 1); });
+    return pack;
+}
+CellPack pack_flow_cells();
+
+// The gradients of the cells of a pack: those of r, p, ux, uy in
+// flow_cells(i).g, the temperature's beside them. Given by a flow fit
+// (fit_flow_gradients), or the stored columns packed for a sweep
+// (sweep::pack_cells). A fit's gradients reach grad and gradt only through
+// store (or store_cells); the adaptation changes some of them with set.
+struct FlowGradients {
+    CellPack cells;
+    bool fitted = false;  // of a flow fit, not of the stored columns
+    bool stored = false;  // in grad and gradt too
+    bool current() const { return cells.current(); }
+    // The packed gradients of active cell c.
+    const Grad& grad(int c) const { return flow_cells(layout::cell_position(c)).g; }
+    // A fit's gradients not yet in grad and gradt while flow_cells holds
+    // them: into grad and gradt, every cell of the fit, or cells(1..n)
+    // alone (as they leave the active grid).
+    void store();
+    void store_cells(const CellArray<int>& cells, int n);
+    // Gives cell c the gradients f: in the pack while only the pack holds
+    // the fit's (on maps that stand), else in grad and gradt.
+    void set(int c, const CellGradients& f);
+};
 
 // Geometric least-squares matrix of every active cell.
 void lsq_matrix();
@@ -88,24 +134,20 @@ bool lsq_matrices_current();
 // the grid that left every other cell with the neighbours it had: the same
 // values as lsq_matrix gives them.
 void lsq_matrix_around(const CellArray<int>& cells, int n);
-// Unlimited gradients of r, p, ux, uy (grad) and of the temperature p/r
-// (gradt) of every active cell, with the inviscid boundary images.
+// Unlimited gradients of r, p, ux, uy and of the temperature p/r of every
+// active cell of `pack` (or packed by the fit itself), with the inviscid
+// boundary images, left in the pack.
+FlowGradients fit_flow_gradients(const CellPack& pack);
+FlowGradients fit_flow_gradients();
+// The same, stored in grad and gradt.
 void lsq_edge_terms();
 // The gradients that lsq_edge_terms gives cell c, for that cell alone: of
 // r, p, ux, uy and of the temperature; lsq_cell_gradients stores them.
-struct CellGradients {
-    Grad g;
-    Vec2 t;
-};
 CellGradients lsq_cell_fit(int c);
 void lsq_cell_gradients(int c);
-// Gives cell c the gradients f, as lsq_cell_gradients stores them.
+// Gives cell c the gradients f in grad and gradt.
 void set_cell_gradients(int c, const CellGradients& f);
-// Called as cell c leaves the active grid: it keeps in grad and gradt the
-// gradients that a flow fit still pending gave it, which the next fit, of
-// the active cells alone, drops.
-void keep_fitted_gradients(int c);
-// The same with the viscous wall images.
+// lsq_edge_terms with the viscous wall images.
 void ghost_gradients();
 // Limits the stored gradients of every active cell along its neighbour
 // directions.

@@ -26,7 +26,8 @@
 // What each pass computes for a cell or an edge does not depend on the
 // order it visits them in. The maps follow the grid: build_edge_lists and
 // cell_geometry, which every change of the lists or of the edges' end points
-// ends with, mark them stale and the next pass rebuilds them; the adaptation
+// ends with, mark them stale and the next refresh rebuilds them (the time
+// step refreshes them at its start and after its adaptation); the adaptation
 // tells which cells it took out and put in (mark_adapted), and the next pass
 // keeps the rest of the orders and the interior slots between cells that
 // stayed, merges the new cells in and puts their edges in the slots of the

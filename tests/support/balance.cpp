@@ -61,10 +61,10 @@ BoundaryInflow boundary_inflow() {
 StepBalance balanced_step() {
     StepBalance b;
     Conserved before = totals();
-    flow_step();
+    FlowGradients fit = flow_step();
     BoundaryInflow in = boundary_inflow();
     Conserved flowed = totals();
-    adaptation_step(useradv_step);
+    adaptation_step(fit, useradv_step);
     b.after = totals();
     for (int k = 0; k < ncons; ++k) {
         b.flow_residual[k] = flowed[k] - before[k] - in.open[k];

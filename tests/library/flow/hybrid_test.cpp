@@ -31,7 +31,7 @@ void still_sweep() {
         sweep::store_flux(list_edg(i), {0, 0, 0, 0});
         sweep::store_indicator(list_edg(i), 0);
     }
-    sweep::finish(false, false);
+    sweep::finish(sweep::pack_cells(), false, false);
 }
 
 // Stand-ins for the two schemes: scheme 2 either leaves the state alone or

@@ -153,10 +153,11 @@ TYPED_TEST(Lanes, IndicatorAndPredictorOfTheEdgesAreThoseOfEachEdge) {
                                            lane([&](int k) { return g[k][0]; }), lane([&](int k) { return g[k][1]; }),
                                            lane([&](int k) { return g[k][2]; }), lane([&](int k) { return g[k][3]; }),
                                            lane([&](int k) { return t[k][0]; }), lane([&](int k) { return t[k][1]; }),
-                                           lane([&](int k) { return d[k]; }), lane([&](int k) { return ref[k]; }));
+                                           lane([&](int k) { return d[k]; }), lane([&](int k) { return ref[k]; }),
+                                           run.eps_filter, run.tiny);
             for (int k = 0; k < n; ++k)
                 EXPECT_SAME(all[k], sweep::indicator_value(r[k][0], r[k][1], g[k][0], g[k][1], g[k][2], g[k][3],
-                                                           t[k][0], t[k][1], d[k], ref[k]));
+                                                           t[k][0], t[k][1], d[k], ref[k], run.eps_filter, run.tiny));
         }
     }
     using sweep::Grad;

@@ -271,7 +271,7 @@ TEST_F(Sweeps, MarksFollowTheIndicator) {
         sweep::store_indicator(icedge(1, 3), k.ind);
         run.area_min = k.area_min;
         lkeep(1) = k.keep;
-        sweep::finish(false, false);
+        sweep::finish(sweep::pack_cells(), false, false);
         EXPECT_EQ(static_cast<bool>(lrefine(1)), k.refine) << k.ind << " " << k.area_min << " " << k.keep;
         EXPECT_EQ(static_cast<bool>(lcoarse(1)), k.coarsen) << k.ind << " " << k.area_min << " " << k.keep;
     }
@@ -294,7 +294,7 @@ TEST_F(Sweeps, HangingEdgeSumsItsHalves) {
     sweep::store_flux(h2, {0.5, 0, 0, 0});
     run.dt = 1;
     double before = cr(2);
-    sweep::finish(false, false);
+    sweep::finish(sweep::pack_cells(), false, false);
     EXPECT_EQ(sweep::stored_indicator(mother), 0.7);
     EXPECT_EQ(sweep::stored_flux(mother, 1), 0.75);
     // The mother is cell 2's west edge (edge 3): the flux enters cell 2.
@@ -320,14 +320,14 @@ TEST_F(Sweeps, OnlyFluxesOfTheLatestPassAreRead) {
          [] {
              for (int i = 1; i <= grid.nedge; ++i) sweep::store_indicator(list_edg(i), 0);
              for (int i = 2; i <= grid.nedge; ++i) sweep::store_flux(list_edg(i), {0, 0, 0, 0});
-             sweep::finish(false, false);
+             sweep::finish(sweep::pack_cells(), false, false);
          },
          "Edge +[0-9]+ has no flux of this sweep pass"},
         {"indicator left out",
          [] {
              for (int i = 1; i <= grid.nedge; ++i) sweep::store_flux(list_edg(i), {0, 0, 0, 0});
              for (int i = 2; i <= grid.nedge; ++i) sweep::store_indicator(list_edg(i), 0);
-             sweep::finish(false, false);
+             sweep::finish(sweep::pack_cells(), false, false);
          },
          "Edge +[0-9]+ has no indicator of this sweep pass"},
         {"stage without indicators",
@@ -336,12 +336,12 @@ TEST_F(Sweeps, OnlyFluxesOfTheLatestPassAreRead) {
              sweep::finish_stage(false, sweep::half_step_pressure, false);
          },
          ""},
-        {"second update", [] { sweep::finish(false, false); }, "No edge fluxes of a sweep pass"},
+        {"second update", [] { sweep::finish(sweep::pack_cells(), false, false); }, "No edge fluxes of a sweep pass"},
         {"grid changed",
          [] {
              store_still_edges();
              split_cell(1);
-             sweep::finish(false, false);
+             sweep::finish(sweep::pack_cells(), false, false);
          },
          "The grid changed during a sweep pass"},
         {"read on another grid",

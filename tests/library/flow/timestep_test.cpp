@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "case/cases.h"
 #include "case/units.h"
@@ -9,7 +10,9 @@
 #include "common/storage.h"
 #include "flow/schemes.h"
 #include "flow/timestep.h"
+#include "grid/gradients.h"
 #include "grid/grid_store.h"
+#include "support/block_grid.h"
 #include "support/library_fixture.h"
 
 using namespace qelta;
@@ -145,6 +148,129 @@ TEST_F(TimeStep, CaseHookWithoutAdaptationOnlyForTheAirfoil) {
         lrefine(1) = false;
         timestep(useradv_step);
         EXPECT_EQ(static_cast<bool>(lrefine(1)), id == 102) << "case " << id;
+    }
+}
+
+// ---- The stages of a step ----
+
+// A block of 6 x 4 cells, slip walls all round, with a density linear in x
+// (pressure 1, at rest) in a plane inviscid run.
+struct StepStages : qelta::testing::LibraryTest {
+    void SetUp() override {
+        LibraryTest::SetUp();
+        qelta::testing::inviscid_run_parameters();
+        qelta::testing::block_grid(6, 4, 0, 0, 0.25);
+        lsq_matrix();
+        run.cfl = 0.5;
+        run.t0 = 0;
+        run.tend = 100;
+    }
+    static void density_slope(double s) {
+        qelta::testing::fill_cells([s](double x, double) { return sweep::Prim{1 + s * x, 1, 0, 0}; });
+    }
+    static bool interior(int c) {
+        for (int k = 1; k <= 4; ++k)
+            if (lbedge(icedge(c, k))) return false;
+        return true;
+    }
+};
+
+// A change of the state between the step limit and the fit (where a source
+// term would act) is seen by the fit: the least-squares gradient of a
+// linear density is exact in the interior cells, 0.190 after the change,
+// not the 0.095 of the state the limit saw, whether or not the limit packed
+// the cells; and stored, the columns hold the same.
+TEST_F(StepStages, FitSeesAStateChangeAfterTheStepLimit) {
+    for (bool packed : {false, true}) {
+        density_slope(0.095);
+        if (packed)
+            step_limit_and_pack();
+        else
+            get_dt();
+        density_slope(0.190);
+        FlowGradients fit = fit_flow_gradients();
+        fit.store();
+        int n = 0;
+        for (int i = 1; i <= grid.ncell; ++i) {
+            int c = list_cel(i);
+            if (!interior(c)) continue;
+            ++n;
+            EXPECT_NEAR(fit.grad(c).rx, 0.190, 1e-12) << "cell " << c << (packed ? ", packed" : "");
+            EXPECT_NEAR(fit.grad(c).ry, 0, 1e-12) << "cell " << c;
+            EXPECT_EQ(grad(c, 1), fit.grad(c).rx) << "cell " << c;
+            // T = 1/r: the stored temperature gradient is that of the new density.
+            EXPECT_NEAR(gradt(c, 1), -0.190 / (r(c) * r(c)), 0.01) << "cell " << c;
+        }
+        EXPECT_EQ(n, 8);
+    }
+}
+
+// A pass takes only the cells it is handed while they are what flow_cells
+// holds on the present maps: a pack written over by a later one, a fit's
+// gradients after another fit, and a pack of a grid changed since stop.
+TEST_F(StepStages, PassesRefuseCellsPackedBeforeALaterPackOrGridChange) {
+    density_slope(0.1);
+    get_dt();
+    const CellPack first = pack_flow_cells();
+    pack_flow_cells();
+    EXPECT_EXIT(fit_flow_gradients(first), ::testing::ExitedWithCode(1), "Stale packed cells handed to the flow fit");
+    const FlowGradients fit = fit_flow_gradients();
+    lsq_edge_terms();
+    EXPECT_EXIT(sweep_scheme2(fit, sweep::run_parameters()), ::testing::ExitedWithCode(1),
+                "Stale packed cells handed to a sweep");
+    const CellPack before_split = pack_flow_cells();
+    qelta::testing::split_cell(10);
+    EXPECT_EXIT(fit_flow_gradients(before_split), ::testing::ExitedWithCode(1),
+                "Stale packed cells handed to the flow fit");
+    // Handed on at once, they are taken.
+    const FlowGradients taken = fit_flow_gradients(step_limit_and_pack());
+    EXPECT_TRUE(taken.current());
+}
+
+// The sweeps of the step read the parameters they are handed, not the run
+// record: with the record changed after the parameters were taken, schemes
+// 1 and 2 give the state they give with it unchanged, bit for bit, and in
+// the closed box the mass stays what it was to round-off.
+TEST_F(StepStages, SweepsReadTheParametersTheyAreHanded) {
+    using FittedSweep = void (*)(const FlowGradients&, const sweep::Parameters&);
+    const struct {
+        const char* name;
+        FittedSweep sweep;
+    } cases[] = {{"scheme 1", sweep_scheme1}, {"scheme 2", sweep_scheme2}};
+    auto start = [] {
+        qelta::testing::fill_cells([](double x, double y) {
+            return sweep::Prim{1 + 0.2 * std::sin(4 * x) * std::cos(3 * y), 1 + 0.1 * x, 0.3, -0.1 * y};
+        });
+    };
+    auto mass = [] {
+        double m = 0;
+        for (int i = 1; i <= grid.ncell; ++i) m += cr(list_cel(i)) * area(list_cel(i));
+        return m;
+    };
+    for (const auto& k : cases) {
+        start();
+        get_dt();
+        const sweep::Parameters step = sweep::run_parameters();
+        const double before = mass();
+        k.sweep(fit_flow_gradients(), step);
+        std::vector<double> reference;
+        for (int c = 1; c <= grid.ncell; ++c)
+            for (int v = 1; v <= ncons; ++v) reference.push_back(cons(c, v));
+        EXPECT_NEAR(mass(), before, 1e-14 * before) << k.name;
+        start();
+        const RunParams saved = run;
+        run.dt *= 3;
+        run.gam = 1.2;
+        run.gam1 = 0.2;
+        run.cfl = 0.9;
+        run.eps_filter *= 10;
+        run.blend_fac *= 2;
+        run.refine_tol = run.coarse_tol = 0;
+        k.sweep(fit_flow_gradients(), step);
+        run = saved;
+        std::size_t n = 0;
+        for (int c = 1; c <= grid.ncell; ++c)
+            for (int v = 1; v <= ncons; ++v) ASSERT_EQ(cons(c, v), reference[n++]) << k.name << ", cell " << c;
     }
 }
 

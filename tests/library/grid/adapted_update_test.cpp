@@ -173,8 +173,8 @@ TEST_P(AdaptedUpdate, EqualsTheWholeGridRoutines) {
     int changed_steps = 0, curve_steps = 0;
     for (int s = 1; s <= k.steps; ++s) {
         ASSERT_EQ(packed_cells_differing(), 0) << "step " << s;
-        flow_step();
-        adaptation_step(useradv_step);
+        FlowGradients fit = flow_step();
+        adaptation_step(fit, useradv_step);
         run.time += run.dt;
         run.nstep += 1;
         changed_steps += adapted_count > 0;

@@ -638,11 +638,11 @@ std::vector<std::array<double, 10>> stored_fit() {
     return g;
 }
 
-// The flow fit stores its gradients when something next uses them: after
+// A flow fit's gradients reach the storage only when it is stored: after
 // the grid has changed, the cells it fitted read what it gave them, the
 // cell that has since been split included; a cell given its own gradients
-// in between keeps them.
-TEST_F(Gradients, FitIsStoredWhenNextUsedAfterTheGridChanged) {
+// in between keeps them, and a second store changes nothing.
+TEST_F(Gradients, FitIsStoredWhenAskedAfterTheGridChanged) {
     qelta::testing::inviscid_run_parameters();
     block_grid(5, 5, 0, 0, 0.2);
     set_side_type(5, 5, 1, 2);
@@ -657,16 +657,22 @@ TEST_F(Gradients, FitIsStoredWhenNextUsedAfterTheGridChanged) {
         for (int k = 1; k <= 8; ++k) grad(c, k) = -99;
         gradt(c, 1) = gradt(c, 2) = -99;
     }
-    lsq_edge_terms();  // again, not stored yet
+    FlowGradients fit = fit_flow_gradients();
+    EXPECT_EQ(grad(1, 1), -99);  // not stored yet
     CellGradients own{{1, 2, 3, 4, 5, 6, 7, 8}, {9, 10}};
-    set_cell_gradients(7, own);
+    fit.set(7, own);
     split_cell(13);
     layout::refresh();
+    ASSERT_FALSE(fit.current());
+    fit.store();
+    grad(1, 1) = -98;
+    fit.store();
     for (std::size_t i = 0; i < cells.size(); ++i) {
         int c = cells[i];
         for (int k = 1; k <= 10; ++k) {
             double v = k <= 8 ? grad(c, k) : gradt(c, k - 8);
-            EXPECT_EQ(v, c == 7 ? k : whole[i][k - 1]) << "cell " << c << " column " << k;
+            double expected = c == 7 ? k : whole[i][k - 1];
+            EXPECT_EQ(v, c == 1 && k == 1 ? -98 : expected) << "cell " << c << " column " << k;
         }
     }
 }
