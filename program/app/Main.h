@@ -21,6 +21,7 @@
 #include <string>
 
 #include "app/BenchCanvas.h"
+#include "app/RunController.h"
 #include "platform/Dialogs.h"
 
 class QAction;
@@ -322,6 +323,9 @@ public:
     // otherwise the run ends first and false. A parameter edit during a run
     // waits for the next Start and ends nothing.
     bool RunKeepsItsCase(int caseId);
+    // The run's values from the rows of the list shown for the case, each
+    // read by row(list, r), and the resolution slider.
+    RunParameters ShownParameters(double (*row)(const TValueListEditor*, int)) const;
 
     // ---- the link to the library (MainLibrary.cpp): every call of an entry
     // point, and what a stop of the library shows

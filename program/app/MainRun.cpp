@@ -26,24 +26,9 @@ namespace vorlantic {
 bool TfrmMain::PreProcessingforRun1() {
     FRealPar = std::make_unique<double[]>(kParBlock);
     FIntPar = std::make_unique<int[]>(kParBlock);
-    // Slot k of the library's blocks is element k - 1 here.
-    double mach = 0, angle = 0, gamma = 0;
-    if (FCaseId == 1 || FCaseId == 3) {
-        mach = RowValue(ValueList2, 1);
-        gamma = RowValue(ValueList2, 2);
-    } else {
-        angle = RowValue(ValList, 1);
-        mach = RowValue(ValList, 2);
-        gamma = RowValue(ValList, 3);
-    }
-    FRealPar[1] = mach;
-    FRealPar[2] = angle;
-    FRealPar[3] = gamma;
-    FIntPar[1] = 0;
-    FIntPar[2] = FCaseId == 3 || FCaseId == 4 || FCaseId == 6 ? 1 : 0;
-    FIntPar[3] = 0;
-    FIntPar[4] = FCaseId;
-    FIntPar[5] = std::clamp(TrackBar1->value(), 0, kMaxResolution);
+    // The blocks are made before the rows are read: a row that is no number
+    // leaves them empty.
+    ShownParameters(RowValue).Fill(FRealPar.get(), FIntPar.get());
 
     FRunHeld = true;
     FPlotShowsRun = true;
