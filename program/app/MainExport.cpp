@@ -26,8 +26,7 @@ void TfrmMain::Save1Click() {
 }
 
 bool TfrmMain::WriteTecplotFile(const QString& fileName) const {
-    return WriteTecplot(fileName, {FNodeX.get(), FNodeY.get(), FNodeR.get(), FNodeP.get(), FNodeUx.get(),
-                                   FNodeUy.get(), FNodeCount, FCellNodes.get(), FCellCount, FCapacity});
+    return WriteTecplot(fileName, FRunControl.nodes.View());
 }
 
 }  // namespace vorlantic

@@ -2,12 +2,16 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <string>
 
 #include "platform/StrictConvert.h"
+#include "qelta.h"
 #include "qelta_limits.h"
 
 namespace vorlantic {
@@ -136,6 +140,258 @@ bool WriteTecplot(const QString& fileName, const NodeValuesView& nodes) {
     std::remove(path.constData());
     errno = reason;
     return false;
+}
+
+void NodeValues::Allocate(int size) {
+    capacity = size;
+    const std::size_t n = static_cast<std::size_t>(size);
+    x = std::make_unique<double[]>(n);
+    y = std::make_unique<double[]>(n);
+    r = std::make_unique<double[]>(n);
+    p = std::make_unique<double[]>(n);
+    ux = std::make_unique<double[]>(n);
+    uy = std::make_unique<double[]>(n);
+    cellNodes = std::make_unique<int[]>(4 * n);
+    hangNodes = std::make_unique<int[]>(n);
+}
+
+NodeValuesView NodeValues::View() const {
+    return {x.get(), y.get(), r.get(), p.get(), ux.get(), uy.get(), nodeCount, cellNodes.get(), cellCount, capacity};
+}
+
+void FetchRanges::Take(const NodeValues& nodes) {
+    const int count = nodes.nodeCount;
+    if (count <= 0) return;
+    auto range = [count](const double* values, double& lo, double& hi) {
+        auto [a, b] = std::minmax_element(values, values + count);
+        lo = *a;
+        hi = *b;
+    };
+    range(nodes.r.get(), rMin, rMax);
+    range(nodes.p.get(), pMin, pMax);
+    range(nodes.ux.get(), uxMin, uxMax);
+    range(nodes.uy.get(), uyMin, uyMax);
+
+    auto node = [&nodes](int c, int k) {
+        return nodes.cellNodes[c + static_cast<std::size_t>(k) * nodes.capacity] - 1;
+    };
+    auto distance = [&nodes](int a, int b) { return std::hypot(nodes.x[b] - nodes.x[a], nodes.y[b] - nodes.y[a]); };
+    if (nodes.cellCount > 0) {
+        minEdge = distance(node(0, 0), node(0, 1));
+        for (int c = 0; c < nodes.cellCount; ++c)
+            for (int k = 1; k < 4; ++k) minEdge = std::min(minEdge, distance(node(c, 0), node(c, k)));
+    }
+
+    double speed = std::hypot(uxMax, uyMax);
+    if (speed == 0) {
+        // Both maxima 0: the largest speed at any node, else unit speed.
+        for (int n = 0; n < count; ++n) speed = std::max(speed, std::hypot(nodes.ux[n], nodes.uy[n]));
+        if (speed == 0) speed = 1;
+    }
+    vectorScale = minEdge / speed;
+}
+
+namespace {
+
+class Qelta final : public RunLibrary {
+public:
+    int Capacity() override { return getIntPar(0); }
+    QString Start(const double* real, const int* integer) override {
+        initialize_qelta(real, integer);
+        return LibraryStopMessage();
+    }
+    QString Step(double& progress) override {
+        step(&progress);
+        return LibraryStopMessage();
+    }
+    QString Fetch(NodeValues& n) override {
+        get_cell_vertex(n.x.get(), n.y.get(), &n.nodeCount, n.cellNodes.get(), &n.cellCount, n.hangNodes.get(),
+                        &n.hangCount, n.r.get(), n.p.get(), n.ux.get(), n.uy.get());
+        return LibraryStopMessage();
+    }
+    QString CloseRecording() override {
+        close_recording_file();
+        return LibraryStopMessage();
+    }
+};
+
+}  // namespace
+
+RunLibrary& QeltaRunLibrary() {
+    static Qelta library;
+    return library;
+}
+
+QString LibraryStopMessage() {
+    int size = 0, length = 0;
+    get_stop_message(nullptr, &size, &length);
+    if (length <= 0) return {};
+    std::string text(static_cast<std::size_t>(length) + 1, '\0');
+    size = length + 1;
+    get_stop_message(text.data(), &size, &length);
+    text.resize(static_cast<std::size_t>(length));
+    return QString::fromStdString(text);
+}
+
+RunController::RunController(RunObserver& observer, RunLibrary& library) : observer_(observer), library_(library) {}
+
+bool RunController::SetUp(const std::function<RunParameters()>& readParameters) {
+    realPar = std::make_unique<double[]>(qelta::limits::parameter_block);
+    intPar = std::make_unique<int[]>(qelta::limits::parameter_block);
+    // The blocks are made before the rows are read: a row that is no number
+    // leaves them empty.
+    readParameters().Fill(realPar.get(), intPar.get());
+
+    held = true;
+    observer_.RunSettingUp();
+    stepCount = 0;
+    sinceDraw_.invalidate();
+    sinceFetch_.invalidate();
+    drawPending = false;
+    const int capacity = library_.Capacity();
+    nodes.capacity = capacity;
+    if (!nodes.x) {
+        nodes.Allocate(capacity);
+        observer_.RunArraysMade();
+    }
+    if (!Answered(LibraryCall::Run, library_.Start(realPar.get(), intPar.get()))) return false;
+    progress = 0;
+    observer_.RunSetUp();
+    return true;
+}
+
+void RunController::Start(const std::function<RunParameters()>& readParameters) {
+    drawInterval = drawIntervalBase;
+    stepMode = false;
+    if (SetUp(readParameters)) observer_.SetRunTicking(true);
+}
+
+void RunController::Step(const std::function<RunParameters()>& readParameters) {
+    drawInterval = 1;
+    stepMode = true;
+    // With no run held (none yet, or the last one ended) Step sets up a new
+    // one: an ended run is not stepped on past its end.
+    if (!held && !SetUp(readParameters)) return;
+    observer_.SetRunTicking(true);
+}
+
+void RunController::Pause() {
+    // Nothing to pause before the first step, nor once the run has ended.
+    if (stepCount == 0 || !held) return;
+    observer_.SetRunTicking(!observer_.RunTicking());
+    if (observer_.RunTicking()) {
+        observer_.ShowRunPaused(false);
+        stepMode = false;
+        drawInterval = drawIntervalBase;
+    } else {
+        observer_.ShowRunPaused(true);
+        // The paused plot and gauge show the last node values and step.
+        if (drawPending)
+            Redraw();
+        else
+            observer_.ShowRunProgress();
+    }
+}
+
+void RunController::Stop() {
+    // Before the first run there is no run to end and no array to fetch into;
+    // after its end or a stop of the library no run is left.
+    if (!nodes.x || !held) return;
+    progress = 1.5;
+    observer_.SetRunTicking(true);
+}
+
+void RunController::Tick() {
+    observer_.SetRunTicking(false);
+    if (progress >= 1) {
+        held = false;
+        CloseRecording();
+        if (!Fetch()) return;
+        ShowNoRun();  // the gauge first: the redraw shows it with the plot
+        Redraw();
+        return;
+    }
+    if (!Answered(LibraryCall::Run, library_.Step(progress))) return;
+    if (stepCount % drawInterval == 0) {
+        if (!Fetch()) return;
+        fetchGap = sinceFetch_.isValid() ? static_cast<double>(sinceFetch_.nsecsElapsed()) / 1e6 : 0;
+        sinceFetch_.start();
+        if (stepCount == 0) {
+            ranges.Take(nodes);
+            if (nodes.nodeCount > 0) observer_.RunRangesTaken();
+        }
+        if (stepCount == 0 || stepMode) {
+            Redraw();
+            if (!held) return;  // the redraw's photograph stopped
+        } else {
+            // The plot takes the new counts and arrays at once, so that
+            // whatever paints it meanwhile shows one state. A redraw that is
+            // due follows as an event of its own: a click that came during
+            // the step is answered before it.
+            drawPending = true;
+            observer_.PlotTakesFetch();
+            if (RedrawDue()) observer_.RedrawRunLater();
+        }
+    }
+    ++stepCount;
+    if (!stepMode) observer_.SetRunTicking(true);
+}
+
+void RunController::End() {
+    observer_.SetRunTicking(false);
+    if (held) {
+        held = false;
+        CloseRecording();
+        stepCount = 0;
+    }
+    ShowNoRun();
+}
+
+void RunController::ShowNoRun() {
+    progress = 0;
+    observer_.ShowNoRun();
+}
+
+bool RunController::Answered(LibraryCall call, const QString& message) {
+    if (message.isEmpty()) return true;
+    // The run ends before the stop is told: no tick steps it meanwhile. The
+    // force history's own stop ends nothing.
+    if (call != LibraryCall::Files) End();
+    // The library has left the arrays half filled.
+    if (call == LibraryCall::NodeValues) nodes.nodeCount = nodes.cellCount = nodes.hangCount = 0;
+    observer_.RunLibraryStopped(call, message);
+    return false;
+}
+
+bool RunController::Fetch() { return Answered(LibraryCall::NodeValues, library_.Fetch(nodes)); }
+
+void RunController::CloseRecording() { Answered(LibraryCall::Files, library_.CloseRecording()); }
+
+bool RunController::RedrawDue(double sinceDrawMs, double sinceDrawCpuMs, double drawCpuMs, double fetchGapMs) {
+    // Redraws take a share s of the window's processor time when each starts
+    // 1/s times a redraw's time after the last began; at the last fetch
+    // before a quarter of a second has passed the plot is redrawn all the
+    // same.
+    constexpr double kShare = 0.2;
+    constexpr double kLongestGapMs = 250;
+    return sinceDrawCpuMs >= drawCpuMs / kShare || sinceDrawMs + fetchGapMs >= kLongestGapMs;
+}
+
+bool RunController::RedrawDue() const {
+    return !sinceDraw_.isValid() || RedrawDue(static_cast<double>(sinceDraw_.nsecsElapsed()) / 1e6,
+                                              ProcessCpuMs() - drawCpuStart_, drawCost_, fetchGap);
+}
+
+double RunController::ProcessCpuMs() { return 1000.0 * static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+
+void RunController::Redraw() {
+    sinceDraw_.start();
+    drawCpuStart_ = ProcessCpuMs();
+    // The gauge with the plot: the window is composed once for both.
+    if (held) observer_.ShowRunProgress();
+    observer_.DrawRun();
+    drawCost_ = ProcessCpuMs() - drawCpuStart_;
+    drawPending = false;
 }
 
 }  // namespace vorlantic

@@ -1,10 +1,17 @@
 // The run logic of the main window, without a window: the library's run
-// blocks with named slots, the checks of the parameter rows and the Tecplot
-// export of the node values.
+// blocks with named slots, the checks of the parameter rows, the run's
+// states and its tick (a step, the node values fetched every few steps, the
+// redraws), the ranges of the first fetch and the Tecplot export of the node
+// values. The window observes a run through RunObserver and forwards its
+// button presses and timer ticks; the library is reached through
+// RunLibrary.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QString>
 
+#include <functional>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -76,5 +83,147 @@ struct NodeValuesView {
 // Writes the node values in Tecplot's ASCII format; false when the file
 // cannot be opened or written, errno then holding the system's reason.
 bool WriteTecplot(const QString& fileName, const NodeValuesView& nodes);
+
+// The node values of the last fetch and the arrays they are fetched into,
+// made at the first run with room for `capacity` nodes and cells.
+struct NodeValues {
+    std::unique_ptr<double[]> x, y, r, p, ux, uy;
+    std::unique_ptr<int[]> cellNodes;  // 4 capacity: node k of cell c at c + k capacity
+    std::unique_ptr<int[]> hangNodes;
+    int nodeCount = 0, cellCount = 0, hangCount = 0;
+    int capacity = 0;
+
+    void Allocate(int capacity);
+    NodeValuesView View() const;
+};
+
+// The value ranges of a run's first fetch, the shortest distance from node 0
+// of a cell to its other nodes, and the scale that draws the largest
+// velocity as an arrow that long.
+struct FetchRanges {
+    double rMin = 0, rMax = 0, pMin = 0, pMax = 0, uxMin = 0, uxMax = 0, uyMin = 0, uyMax = 0;
+    double minEdge = 0;
+    double vectorScale = 0;
+
+    // Nothing changes when the fetch holds no node; the edge only with cells.
+    void Take(const NodeValues& nodes);
+};
+
+// The library entry points that make up a run, the message of a stop
+// returned (empty when the call ran to its end).
+enum class LibraryCall { Run, NodeValues, Photograph, Schematic, Files };
+class RunLibrary {
+public:
+    virtual ~RunLibrary() = default;
+    virtual int Capacity() = 0;
+    virtual QString Start(const double* real, const int* integer) = 0;
+    virtual QString Step(double& progress) = 0;
+    virtual QString Fetch(NodeValues& nodes) = 0;
+    // Closes the force history.
+    virtual QString CloseRecording() = 0;
+};
+// The library itself.
+RunLibrary& QeltaRunLibrary();
+// The message of the stop that ended the entry-point call just made; empty
+// when the call ran to its end.
+QString LibraryStopMessage();
+
+// What a window shows of a run.
+class RunObserver {
+public:
+    virtual ~RunObserver() = default;
+    // The run timer, one tick at a time.
+    virtual bool RunTicking() const = 0;
+    virtual void SetRunTicking(bool on) = 0;
+    // The node arrays were made (at the first run).
+    virtual void RunArraysMade() = 0;
+    // A set-up begins: the plot follows the run from now on.
+    virtual void RunSettingUp() = 0;
+    // The library has set up the run.
+    virtual void RunSetUp() = 0;
+    virtual void ShowRunPaused(bool paused) = 0;
+    // The gauge at the run's progress.
+    virtual void ShowRunProgress() = 0;
+    // The plot drawn from the node values and painted at once.
+    virtual void DrawRun() = 0;
+    // The plot takes the node values just fetched, to be painted later.
+    virtual void PlotTakesFetch() = 0;
+    // A redraw is due: as an event of its own, it redraws (Redraw) while
+    // RedrawPending.
+    virtual void RedrawRunLater() = 0;
+    // The first fetch's ranges are taken.
+    virtual void RunRangesTaken() = 0;
+    // The gauge back at its start and the panel open for edits.
+    virtual void ShowNoRun() = 0;
+    // A stop of the library, after the run has ended (but for Files).
+    virtual void RunLibraryStopped(LibraryCall call, const QString& message) = 0;
+};
+
+// The states of a run: none held; running (the timer re-armed each tick);
+// paused (timer off); stepping (one tick per press, each redrawn). A tick
+// takes a step and fetches the node values every drawInterval steps; the
+// first fetch of a run takes the ranges and is drawn at once, later ones are
+// drawn as RedrawDue allows. The tick after the progress reached 1 (the end,
+// or Stop) closes the force history and draws the last node values.
+class RunController {
+public:
+    RunController(RunObserver& observer, RunLibrary& library);
+
+    // Start: a new run, ticking; Step: one tick, setting up a new run when
+    // none is held; readParameters may throw, before the library is called.
+    void Start(const std::function<RunParameters()>& readParameters);
+    void Step(const std::function<RunParameters()>& readParameters);
+    void Pause();
+    // The next tick ends the run.
+    void Stop();
+    void Tick();
+    // Ends the run where it is: no more ticks, the force history closed.
+    void End();
+    // The gauge and the plot redrawn now, the redraw's cost measured.
+    void Redraw();
+    // Node values of the run fetched and not drawn yet.
+    bool RedrawPending() const { return held && drawPending; }
+
+    // Whether the redraw at a fetch is due: at every fetch unless that would
+    // take more than a fifth of the window's processor time; then it waits
+    // for its share, but not past a quarter of a second. Times in ms: since
+    // the last redraw began, in wall and in processor time, that redraw's
+    // processor time, and the wall time between the last two fetches.
+    static bool RedrawDue(double sinceDrawMs, double sinceDrawCpuMs, double drawCpuMs, double fetchGapMs);
+    bool RedrawDue() const;
+    // Processor time of the program, all its threads, ms.
+    static double ProcessCpuMs();
+
+    // The blocks of the last set-up (each of the library's block size).
+    std::unique_ptr<double[]> realPar;
+    std::unique_ptr<int[]> intPar;
+    NodeValues nodes;
+    FetchRanges ranges;
+    int stepCount = 0;
+    double progress = 0;
+    // A run is set up and has not ended: running, paused or stepping.
+    bool held = false;
+    bool stepMode = false;
+    int drawInterval = 0;
+    int drawIntervalBase = 10;
+    double fetchGap = 0;       // between the last two fetches, ms
+    bool drawPending = false;  // node values fetched since the last redraw
+
+private:
+    // New blocks from the parameters and the library's set-up; false when
+    // it stopped.
+    bool SetUp(const std::function<RunParameters()>& readParameters);
+    bool Answered(LibraryCall call, const QString& message);
+    bool Fetch();
+    void CloseRecording();
+    void ShowNoRun();
+
+    RunObserver& observer_;
+    RunLibrary& library_;
+    QElapsedTimer sinceDraw_;   // since the last redraw began
+    QElapsedTimer sinceFetch_;  // since the last fetch
+    double drawCpuStart_ = 0;   // processor time when that redraw began
+    double drawCost_ = 0;       // processor time of that redraw
+};
 
 }  // namespace vorlantic
