@@ -3,11 +3,15 @@
 // OpenGL plot of the flow or of its simulated photograph, the progress gauge,
 // the optical-bench editor in the bottom panel and the Tecplot export.
 //
-// Every array that crosses to the library is allocated and freed here; the
-// library fills it and keeps no pointer. The class is defined across files:
-// MainForm.cpp builds the window and connects its controls, each panel's
-// handlers have a file of their own (see the sections below), and
-// MainLibrary.cpp is the one place that calls the library.
+// The run itself (its blocks, states and tick, the node values fetched) is
+// FRunControl's, which calls the library's run entry points; the window
+// forwards its buttons and timer to it and shows the run as its
+// RunObserver, and keeps the run's fields under their names as references.
+// Every other array that crosses to the library is allocated and freed here;
+// the library fills it and keeps no pointer. The class is defined across
+// files: MainForm.cpp builds the window and connects its controls, each
+// panel's handlers have a file of their own (see the sections below), and
+// MainLibrary.cpp calls the optics' entry points.
 #pragma once
 
 #include <QComboBox>

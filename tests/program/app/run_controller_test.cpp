@@ -1,9 +1,14 @@
 // The run logic of the main window without a window: the run blocks, the
-// checks of the parameter rows and the Tecplot export.
+// checks of the parameter rows, the Tecplot export, the tick's states and
+// fetch rhythm against a scripted library, the first fetch's ranges, and one
+// run of the library itself.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "app/RunController.h"
 #include "support/workdir.h"
@@ -155,6 +160,415 @@ TEST_F(TecplotExport, AFileThatCannotBeOpenedGivesTheSystemsReason) {
     EXPECT_FALSE(WriteTecplot("missing/dir.cfd", {}));
     EXPECT_EQ(errno, ENOENT);
     EXPECT_FALSE(file_exists("missing/dir.cfd"));
+}
+
+// ---------------------------------------------------------------- the tick
+
+// Everything the library and the window are asked, in order.
+using Log = std::vector<std::string>;
+
+// Two cells of a 2 x 1 grid of squares of side 0.5, with room for 8; the run
+// ends after `steps` steps. A stop can be set for the n-th call (from 1) of
+// each entry point.
+class FakeLibrary : public RunLibrary {
+public:
+    explicit FakeLibrary(Log& log) : log_(log) {}
+    int steps = 25;
+    std::map<std::string, std::pair<int, QString>> stops;  // entry point: call, message
+    int Capacity() override { return 8; }
+    QString Start(const double* real, const int* integer) override {
+        mach = real[run_slots::kMach];
+        caseId = integer[run_slots::kCaseId];
+        taken = 0;
+        return Called("start");
+    }
+    QString Step(double& progress) override {
+        progress = static_cast<double>(++taken) / steps;
+        return Called("step");
+    }
+    QString Fetch(NodeValues& n) override {
+        const double x[] = {0, 0.5, 1, 0, 0.5, 1}, y[] = {0, 0, 0, 0.5, 0.5, 0.5};
+        for (int k = 0; k < 6; ++k) {
+            n.x[k] = x[k];
+            n.y[k] = y[k];
+            n.r[k] = 1 + taken;
+            n.p[k] = 1 + k;
+            n.ux[k] = 0.25 * k;
+            n.uy[k] = -1;
+        }
+        const int corners[2][4] = {{5, 4, 1, 2}, {6, 5, 2, 3}};
+        for (int c = 0; c < 2; ++c)
+            for (int k = 0; k < 4; ++k) n.cellNodes[c + k * n.capacity] = corners[c][k];
+        n.nodeCount = 6;
+        n.cellCount = 2;
+        n.hangCount = 0;
+        const QString stop = Called("fetch");
+        if (!stop.isEmpty()) n.nodeCount = n.cellCount = 0;
+        return stop;
+    }
+    QString CloseRecording() override { return Called("close"); }
+
+    double mach = 0;
+    int caseId = 0;
+    int taken = 0;  // steps of the run
+
+private:
+    QString Called(const std::string& name) {
+        log_.push_back(name);
+        const int n = ++calls_[name];
+        auto stop = stops.find(name);
+        return stop != stops.end() && stop->second.first == n ? stop->second.second : QString();
+    }
+    Log& log_;
+    std::map<std::string, int> calls_;
+};
+
+class FakeWindow : public RunObserver {
+public:
+    explicit FakeWindow(Log& log) : log_(log) {}
+    bool ticking = false;
+    bool RunTicking() const override { return ticking; }
+    void SetRunTicking(bool on) override {
+        if (on != ticking) log_.push_back(on ? "on" : "off");
+        ticking = on;
+    }
+    void RunArraysMade() override { log_.push_back("arrays"); }
+    void RunSettingUp() override { log_.push_back("setting up"); }
+    void RunSetUp() override { log_.push_back("set up"); }
+    void ShowRunPaused(bool paused) override { log_.push_back(paused ? "paused" : "resumed"); }
+    void ShowRunProgress() override { log_.push_back("gauge"); }
+    void DrawRun() override { log_.push_back("draw"); }
+    void PlotTakesFetch() override { log_.push_back("take"); }
+    void RedrawRunLater() override { log_.push_back("later"); }
+    void RunRangesTaken() override { log_.push_back("ranges"); }
+    void ShowNoRun() override { log_.push_back("no run"); }
+    void RunLibraryStopped(LibraryCall call, const QString& message) override {
+        log_.push_back("stopped " + std::to_string(static_cast<int>(call)) + " " + message.toStdString());
+    }
+
+private:
+    Log& log_;
+};
+
+class RunTick : public ::testing::Test {
+protected:
+    Log log;
+    FakeLibrary library{log};
+    FakeWindow window{log};
+    RunController run{window, library};
+    static RunParameters Wedge() { return RunParameters::FromRows(2, std::vector<double>{30, 1.5, 1.4}, 0); }
+
+    // The log since the last call, without the later redraws (they follow
+    // the clocks).
+    Log Take(bool keepLater = false) {
+        Log out;
+        for (const std::string& e : log)
+            if (keepLater || e != "later") out.push_back(e);
+        log.clear();
+        return out;
+    }
+    // Ticks while the timer is on; the number of ticks.
+    int TickWhileOn(int most = 1000) {
+        int ticks = 0;
+        while (window.ticking && ticks < most) {
+            run.Tick();
+            ++ticks;
+        }
+        return ticks;
+    }
+};
+
+TEST_F(RunTick, ARunStepsFetchesEveryTenthStepAndEndsAfterItsLastStep) {
+    run.Start(Wedge);
+    EXPECT_EQ(Take(), (Log{"setting up", "arrays", "start", "set up", "on"}));
+    EXPECT_TRUE(run.held);
+    EXPECT_EQ(library.mach, 1.5);
+    EXPECT_EQ(library.caseId, 2);
+    EXPECT_EQ(run.nodes.capacity, 8);
+    EXPECT_EQ(run.drawInterval, 10);
+
+    // The first tick fetches, takes the ranges and draws at once.
+    run.Tick();
+    EXPECT_EQ(Take(), (Log{"off", "step", "fetch", "ranges", "gauge", "draw", "on"}));
+    EXPECT_EQ(run.stepCount, 1);
+    EXPECT_EQ(run.ranges.rMax, 2);
+    EXPECT_FALSE(run.drawPending);
+    // Steps 2 to 10 fetch nothing.
+    for (int k = 1; k < 10; ++k) run.Tick();
+    Log steps;
+    for (int k = 1; k < 10; ++k) steps.insert(steps.end(), {"off", "step", "on"});
+    EXPECT_EQ(Take(), steps);
+    // The 11th: the plot takes the fetch; its redraw comes later.
+    run.Tick();
+    EXPECT_EQ(Take(), (Log{"off", "step", "fetch", "take", "on"}));
+    EXPECT_TRUE(run.RedrawPending());
+    EXPECT_EQ(run.ranges.rMax, 2);  // the ranges are the first fetch's
+    run.Redraw();
+    EXPECT_EQ(Take(), (Log{"gauge", "draw"}));
+    EXPECT_FALSE(run.RedrawPending());
+
+    // To the end: 25 steps, fetched after steps 1, 11 and 21; then the end
+    // tick closes the force history and draws the last values.
+    EXPECT_EQ(TickWhileOn(), 25 - 11 + 1);
+    Log seen = Take();
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), "step"), 14);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), "fetch"), 2);
+    EXPECT_EQ(Log(seen.end() - 6, seen.end()), (Log{"on", "off", "close", "fetch", "no run", "draw"}));
+    EXPECT_FALSE(run.held);
+    EXPECT_FALSE(window.ticking);
+    EXPECT_EQ(run.progress, 0);
+    EXPECT_EQ(run.stepCount, 25);  // kept after the end
+    EXPECT_EQ(run.nodes.nodeCount, 6);
+    EXPECT_EQ(run.nodes.r[0], 26);
+
+    // Nothing to pause or stop; Step sets up a new run.
+    run.Pause();
+    run.Stop();
+    EXPECT_TRUE(Take().empty());
+    run.Step(Wedge);
+    EXPECT_EQ(Take(), (Log{"setting up", "start", "set up", "on"}));
+    EXPECT_EQ(run.stepCount, 0);
+}
+
+TEST_F(RunTick, PauseStepAndStop) {
+    run.Pause();
+    run.Stop();  // no run yet
+    EXPECT_TRUE(Take().empty());
+    EXPECT_EQ(run.progress, 0);
+
+    run.Start(Wedge);
+    run.Pause();  // nothing before the first step
+    EXPECT_TRUE(window.ticking);
+    for (int k = 0; k < 12; ++k) run.Tick();
+    Take();
+
+    // Paused with node values not yet drawn: they are drawn.
+    ASSERT_TRUE(run.drawPending);
+    run.Pause();
+    EXPECT_EQ(Take(), (Log{"off", "paused", "gauge", "draw"}));
+    run.Pause();
+    EXPECT_EQ(Take(), (Log{"on", "resumed"}));
+    run.Pause();
+    EXPECT_EQ(Take(), (Log{"off", "paused", "gauge"}));
+
+    // Step: one tick per press, each fetched and drawn.
+    run.Step(Wedge);
+    EXPECT_EQ(run.drawInterval, 1);
+    EXPECT_TRUE(run.stepMode);
+    EXPECT_EQ(TickWhileOn(), 1);
+    EXPECT_EQ(Take(), (Log{"on", "off", "step", "fetch", "gauge", "draw"}));
+    EXPECT_EQ(run.stepCount, 13);
+    run.Step(Wedge);
+    TickWhileOn();
+    EXPECT_EQ(run.stepCount, 14);
+    EXPECT_EQ(library.taken, 14);
+
+    // Pause after a step resumes: running on, a fetch every tenth step.
+    run.Pause();
+    EXPECT_TRUE(window.ticking);
+    EXPECT_FALSE(run.stepMode);
+    EXPECT_EQ(run.drawInterval, 10);
+    run.Pause();
+    EXPECT_FALSE(window.ticking);
+    Take();
+
+    // Stop during a pause: the next tick ends the run, without a step.
+    run.Stop();
+    EXPECT_EQ(run.progress, 1.5);
+    EXPECT_EQ(TickWhileOn(), 1);
+    EXPECT_EQ(Take(), (Log{"on", "off", "close", "fetch", "no run", "draw"}));
+    EXPECT_FALSE(run.held);
+    EXPECT_EQ(library.taken, 14);
+
+    // Start always sets up a new run.
+    run.Start(Wedge);
+    EXPECT_EQ(run.stepCount, 0);
+    run.Tick();
+    run.Start(Wedge);
+    EXPECT_EQ(run.stepCount, 0);
+    EXPECT_EQ(library.taken, 0);
+}
+
+// A stop of the library ends the run before it is told; a stop of the force
+// history ends nothing.
+TEST_F(RunTick, AStopOfTheLibraryEndsTheRunBeforeItIsTold) {
+    struct Case {
+        const char* call;
+        int n;
+        int ticks;  // ticks before the stop
+        Log told;   // the log of the call that stops
+        int stepCount;
+    };
+    const Case cases[] = {
+        {"start", 1, 0, {"setting up", "arrays", "start", "close", "no run", "stopped 0 S"}, 0},
+        {"step", 3, 2, {"off", "step", "close", "no run", "stopped 0 S"}, 0},
+        {"fetch", 2, 10, {"off", "step", "fetch", "close", "no run", "stopped 1 S"}, 0},
+        // At the end tick: the run has ended already.
+        {"close", 1, 25, {"off", "close", "stopped 4 S", "fetch", "no run", "draw"}, 25},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        Log log;
+        FakeLibrary library(log);
+        FakeWindow window(log);
+        RunController run(window, library);
+        library.stops[c.call] = {c.n, "S"};
+        if (c.ticks > 0) {
+            run.Start(Wedge);
+            for (int k = 0; k < c.ticks; ++k) run.Tick();
+            log.clear();
+            run.Tick();
+        } else {
+            run.Start(Wedge);
+        }
+        EXPECT_EQ(log, c.told);
+        EXPECT_FALSE(run.held);
+        EXPECT_FALSE(window.ticking);
+        EXPECT_EQ(run.progress, 0);
+        EXPECT_EQ(run.stepCount, c.stepCount);
+        // The node values left half filled are not shown.
+        EXPECT_EQ(run.nodes.nodeCount, std::string(c.call) == "fetch" ? 0 : c.ticks > 0 ? 6 : 0);
+        // The next Start sets up a new run.
+        run.Start(Wedge);
+        EXPECT_TRUE(run.held);
+        EXPECT_TRUE(window.ticking);
+    }
+}
+
+// ---------------------------------------------------------------- first fetch
+
+TEST(FirstFetch, RangesShortestEdgeAndArrowScale) {
+    // Cells of 1 x 0.5 and 0.25 x 0.5 in arrays for 6; node k of cell c at
+    // c + 6 k.
+    NodeValues n;
+    n.Allocate(6);
+    const double x[] = {0, 1, 1.25, 0, 1, 1.25}, y[] = {0, 0, 0, 0.5, 0.5, 0.5};
+    const int corners[2][4] = {{5, 4, 1, 2}, {6, 5, 2, 3}};
+    for (int c = 0; c < 2; ++c)
+        for (int k = 0; k < 4; ++k) n.cellNodes[c + 6 * k] = corners[c][k];
+    struct Case {
+        double ux[6], uy[6];
+        double vectorScale;
+    };
+    const Case cases[] = {
+        {{0, 1, 3, 0, 0, -2}, {0, 4, 0, -1, 0, 0}, 0.25 / 5},    // from the maxima, 3 and 4
+        {{0, -3, 0, 0, 0, 0}, {0, -4, 0, -1, 0, 0}, 0.25 / 5},   // maxima 0: the largest speed
+        {{0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, 0.25},          // gas at rest: unit speed
+    };
+    for (const Case& c : cases) {
+        for (int k = 0; k < 6; ++k) {
+            n.x[k] = x[k];
+            n.y[k] = y[k];
+            n.r[k] = 1 + 0.5 * k;
+            n.p[k] = 3 - k;
+            n.ux[k] = c.ux[k];
+            n.uy[k] = c.uy[k];
+        }
+        n.nodeCount = 6;
+        n.cellCount = 2;
+        FetchRanges r;
+        r.Take(n);
+        EXPECT_EQ(r.rMin, 1);
+        EXPECT_EQ(r.rMax, 3.5);
+        EXPECT_EQ(r.pMin, -2);
+        EXPECT_EQ(r.pMax, 3);
+        EXPECT_EQ(r.uxMax, *std::max_element(c.ux, c.ux + 6));
+        EXPECT_EQ(r.uyMin, *std::min_element(c.uy, c.uy + 6));
+        EXPECT_EQ(r.minEdge, 0.25);
+        EXPECT_DOUBLE_EQ(r.vectorScale, c.vectorScale);
+    }
+    // A fetch of no node changes nothing.
+    n.nodeCount = 0;
+    FetchRanges r;
+    r.rMax = 1;
+    r.Take(n);
+    EXPECT_EQ(r.rMax, 1);
+    EXPECT_EQ(r.vectorScale, 0);
+}
+
+// ---------------------------------------------------------------- the library
+
+// The library's run calls, logged with the step count of each fetch.
+class LoggedLibrary : public RunLibrary {
+public:
+    explicit LoggedLibrary(const RunController*& run) : run_(run) {}
+    std::vector<int> fetchedAt;
+    int steps = 0, closes = 0;
+    QString stops;
+    int Capacity() override { return library_.Capacity(); }
+    QString Start(const double* real, const int* integer) override { return Told(library_.Start(real, integer)); }
+    QString Step(double& progress) override {
+        ++steps;
+        return Told(library_.Step(progress));
+    }
+    QString Fetch(NodeValues& nodes) override {
+        fetchedAt.push_back(run_->stepCount);
+        return Told(library_.Fetch(nodes));
+    }
+    QString CloseRecording() override {
+        ++closes;
+        return Told(library_.CloseRecording());
+    }
+
+private:
+    QString Told(const QString& stop) {
+        stops += stop;
+        return stop;
+    }
+    RunLibrary& library_ = QeltaRunLibrary();
+    const RunController*& run_;
+};
+
+using LibraryRun = qelta::testing::WorkDir;
+
+// A wedge run at the lowest resolution, from Start to its end tick.
+TEST_F(LibraryRun, AWedgeRunsToItsEndFetchingEveryTenthStep) {
+    Log log;
+    FakeWindow window(log);
+    const RunController* watched = nullptr;
+    LoggedLibrary library(watched);
+    RunController run(window, library);
+    watched = &run;
+    run.Start([] { return RunParameters::FromRows(2, std::vector<double>{30, 1.5, 1.4}, 0); });
+    ASSERT_TRUE(window.ticking);
+    FetchRanges first;
+    for (int ticks = 0; window.ticking && ticks < 100000; ++ticks) {
+        run.Tick();
+        if (ticks == 0) first = run.ranges;
+    }
+    ASSERT_TRUE(library.stops.isEmpty()) << library.stops.toStdString();
+    ASSERT_FALSE(window.ticking);
+    EXPECT_FALSE(run.held);
+    EXPECT_EQ(run.stepCount, library.steps);
+    EXPECT_EQ(library.closes, 1);
+    ASSERT_GT(library.steps, 10);
+    std::vector<int> expected;
+    for (int k = 0; k < library.steps; k += 10) expected.push_back(k);
+    expected.push_back(library.steps);  // the end tick's
+    EXPECT_EQ(library.fetchedAt, expected);
+
+    // The first fetch holds the gas at rest (density and pressure 1) and the
+    // gas behind the Mach 1.5 shock: the normal-shock relations give
+    // rho2 / rho1 = (g + 1) M^2 / ((g - 1) M^2 + 2) and
+    // p2 / p1 = 1 + 2 g (M^2 - 1) / (g + 1); the scheme overshoots a little.
+    const double m2 = 1.5 * 1.5, g = 1.4;
+    EXPECT_NEAR(first.rMin, 1, 1e-9);
+    EXPECT_NEAR(first.pMin, 1, 1e-9);
+    EXPECT_NEAR(first.rMax, (g + 1) * m2 / ((g - 1) * m2 + 2), 0.01);
+    EXPECT_NEAR(first.pMax, 1 + 2 * g * (m2 - 1) / (g + 1), 0.02);
+    EXPECT_GT(first.minEdge, 0);
+    EXPECT_GT(first.vectorScale, 0);
+
+    // The last fetch, written whole: corners numbered from 1 within the nodes.
+    const NodeValues& n = run.nodes;
+    ASSERT_GT(n.cellCount, 0);
+    for (int c = 0; c < n.cellCount; ++c)
+        for (int k = 0; k < 4; ++k) {
+            const int node = n.cellNodes[c + static_cast<std::size_t>(k) * n.capacity];
+            ASSERT_TRUE(node >= 1 && node <= n.nodeCount) << c << " " << k;
+        }
+    ASSERT_TRUE(WriteTecplot("final.cfd", n.View()));
+    EXPECT_EQ(qelta::testing::read_lines("final.cfd").size(), std::size_t(3 + n.nodeCount + n.cellCount));
 }
 
 }  // namespace
