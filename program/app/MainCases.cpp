@@ -58,10 +58,7 @@ RunParameters TfrmMain::ShownParameters(double (*row)(const TValueListEditor*, i
 }
 
 bool TfrmMain::RunKeepsItsCase(int caseId) {
-    if (!FRunHeld) return false;
-    if (caseId == FCaseId && PanelShowsRunCase()) return true;
-    EndRun();
-    return false;
+    return FRunControl.KeepRun(caseId == FCaseId && PanelShowsRunCase());
 }
 
 void TfrmMain::ClearPlot() {

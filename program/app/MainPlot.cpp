@@ -32,11 +32,7 @@ void TfrmMain::DrawExecute(bool paint) {
     if (!FPlot || !FNodeR || FNodeCount <= 0 || !FPlotShowsRun) return;
     if (FStepCount == 0) {
         if (!FitView()) return;
-        bool peaks = FCaseId == 2 || FCaseId == 4;
-        FMidValue[0] = peaks ? FRMax : (FRMax + FRMin) / 2;
-        FMidValue[1] = peaks ? FPMax : (FPMax + FPMin) / 2;
-        FMidValue[2] = (FUxMax + FUxMin) / 2;
-        FMidValue[3] = (FUyMax + FUyMin) / 2;
+        FRunControl.ranges.MidValues(FCaseId, FMidValue);
     }
     FPlot->CellNodes = FCellNodes.get();
     FPlot->NodeCount = FNodeCount;

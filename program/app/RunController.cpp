@@ -191,6 +191,14 @@ void FetchRanges::Take(const NodeValues& nodes) {
     vectorScale = minEdge / speed;
 }
 
+void FetchRanges::MidValues(int caseId, double (&mid)[4]) const {
+    const bool peaks = caseId == 2 || caseId == 4;
+    mid[0] = peaks ? rMax : (rMax + rMin) / 2;
+    mid[1] = peaks ? pMax : (pMax + pMin) / 2;
+    mid[2] = (uxMax + uxMin) / 2;
+    mid[3] = (uyMax + uyMin) / 2;
+}
+
 namespace {
 
 class Qelta final : public RunLibrary {
@@ -345,6 +353,13 @@ void RunController::End() {
         stepCount = 0;
     }
     ShowNoRun();
+}
+
+bool RunController::KeepRun(bool panelShowsRun) {
+    if (!held) return false;
+    if (panelShowsRun) return true;
+    End();
+    return false;
 }
 
 void RunController::ShowNoRun() {

@@ -107,6 +107,10 @@ struct FetchRanges {
 
     // Nothing changes when the fetch holds no node; the edge only with cells.
     void Take(const NodeValues& nodes);
+    // The contours' reference values of density, pressure and the two
+    // velocity components: the peaks of density and pressure for the wedge
+    // and the cone, the middle of each range otherwise.
+    void MidValues(int caseId, double (&mid)[4]) const;
 };
 
 // The library entry points that make up a run, the message of a stop
@@ -179,6 +183,9 @@ public:
     void Tick();
     // Ends the run where it is: no more ticks, the force history closed.
     void End();
+    // A case chosen while a run is held: the run goes on when the panel
+    // shows its case and values, else it ends. True when it goes on.
+    bool KeepRun(bool panelShowsRun);
     // The gauge and the plot redrawn now, the redraw's cost measured.
     void Redraw();
     // Node values of the run fetched and not drawn yet.

@@ -389,6 +389,23 @@ TEST_F(RunTick, PauseStepAndStop) {
     EXPECT_EQ(library.taken, 0);
 }
 
+// A case chosen during a run keeps it only when the panel shows its case
+// and values.
+TEST_F(RunTick, ACaseChosenDuringARunKeepsItOnlyWithItsValues) {
+    EXPECT_FALSE(run.KeepRun(true));  // no run
+    EXPECT_FALSE(run.KeepRun(false));
+    EXPECT_TRUE(Take().empty());
+    run.Start(Wedge);
+    run.Tick();
+    Take();
+    EXPECT_TRUE(run.KeepRun(true));
+    EXPECT_TRUE(Take().empty());
+    EXPECT_FALSE(run.KeepRun(false));
+    EXPECT_EQ(Take(), (Log{"off", "close", "no run"}));
+    EXPECT_FALSE(run.held);
+    EXPECT_EQ(run.stepCount, 0);
+}
+
 // A stop of the library ends the run before it is told; a stop of the force
 // history ends nothing.
 TEST_F(RunTick, AStopOfTheLibraryEndsTheRunBeforeItIsTold) {
@@ -477,6 +494,20 @@ TEST(FirstFetch, RangesShortestEdgeAndArrowScale) {
         EXPECT_EQ(r.minEdge, 0.25);
         EXPECT_DOUBLE_EQ(r.vectorScale, c.vectorScale);
     }
+    // The contours' references: peaks for the wedge and the cone.
+    FetchRanges r0;
+    r0.Take(n);
+    for (int caseId : {1, 2, 3, 4, 6, 102}) {
+        SCOPED_TRACE(caseId);
+        double mid[4];
+        r0.MidValues(caseId, mid);
+        const bool peaks = caseId == 2 || caseId == 4;
+        EXPECT_EQ(mid[0], peaks ? 3.5 : 2.25);
+        EXPECT_EQ(mid[1], peaks ? 3 : 0.5);
+        EXPECT_EQ(mid[2], 0);
+        EXPECT_EQ(mid[3], 0);
+    }
+
     // A fetch of no node changes nothing.
     n.nodeCount = 0;
     FetchRanges r;
