@@ -113,9 +113,14 @@ struct FetchRanges {
     void MidValues(int caseId, double (&mid)[4]) const;
 };
 
+// The kinds of entry-point call, by what their stop ends. Files: the calls
+// that open or close the library's logs and force history (initial_optics,
+// close_recording_file, close_optics), whose stop is told and changes
+// nothing else.
+enum class LibraryCall { Run, NodeValues, Photograph, Schematic, Files };
+
 // The library entry points that make up a run, the message of a stop
 // returned (empty when the call ran to its end).
-enum class LibraryCall { Run, NodeValues, Photograph, Schematic, Files };
 class RunLibrary {
 public:
     virtual ~RunLibrary() = default;
@@ -192,13 +197,17 @@ public:
     bool RedrawPending() const { return held && drawPending; }
 
     // Whether the redraw at a fetch is due: at every fetch unless that would
-    // take more than a fifth of the window's processor time; then it waits
-    // for its share, but not past a quarter of a second. Times in ms: since
-    // the last redraw began, in wall and in processor time, that redraw's
-    // processor time, and the wall time between the last two fetches.
+    // take more than a fifth of the window's processor time (with the redraws
+    // that start and end a run, the window then costs at most about half as
+    // much again as the library); then it waits for its share, but not past
+    // a quarter of a second. Node values fetched and not yet drawn are drawn
+    // on Pause. Times in ms: since the last redraw began, in wall and in
+    // processor time, that redraw's processor time, and the wall time between
+    // the last two fetches.
     static bool RedrawDue(double sinceDrawMs, double sinceDrawCpuMs, double drawCpuMs, double fetchGapMs);
     bool RedrawDue() const;
-    // Processor time of the program, all its threads, ms.
+    // Processor time of the program, all its threads (the rasteriser's
+    // too), ms.
     static double ProcessCpuMs();
 
     // The blocks of the last set-up (each of the library's block size).
