@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -387,6 +388,27 @@ TEST_F(RunTick, PauseStepAndStop) {
     run.Start(Wedge);
     EXPECT_EQ(run.stepCount, 0);
     EXPECT_EQ(library.taken, 0);
+}
+
+// A row that is no number: the blocks are new and empty, the library is
+// not called, and a run held goes on as it was.
+TEST_F(RunTick, ARowThatIsNoNumberLeavesEmptyBlocksAndNoCall) {
+    auto noNumber = []() -> RunParameters { throw std::runtime_error("no number"); };
+    EXPECT_THROW(run.Start(noNumber), std::runtime_error);
+    ASSERT_NE(run.realPar, nullptr);
+    EXPECT_EQ(run.realPar[run_slots::kMach], 0);
+    EXPECT_EQ(run.intPar[run_slots::kCaseId], 0);
+    EXPECT_TRUE(Take().empty());
+    EXPECT_FALSE(run.held);
+
+    run.Start(Wedge);
+    run.Tick();
+    Take();
+    EXPECT_THROW(run.Start(noNumber), std::runtime_error);
+    EXPECT_TRUE(Take().empty());
+    EXPECT_TRUE(run.held);
+    EXPECT_TRUE(window.ticking);
+    EXPECT_EQ(run.stepCount, 1);
 }
 
 // A case chosen during a run keeps it only when the panel shows its case
