@@ -355,6 +355,15 @@ void RunController::End() {
     ShowNoRun();
 }
 
+void RunController::Release() {
+    if (held) End();
+    realPar.reset();
+    intPar.reset();
+    nodes = NodeValues();
+    stepCount = 0;
+    drawPending = false;
+}
+
 bool RunController::KeepRun(bool panelShowsRun) {
     if (!held) return false;
     if (panelShowsRun) return true;

@@ -101,7 +101,8 @@ struct NodeValues {
 // of a cell to its other nodes, and the scale that draws the largest
 // velocity as an arrow that long.
 struct FetchRanges {
-    double rMin = 0, rMax = 0, pMin = 0, pMax = 0, uxMin = 0, uxMax = 0, uyMin = 0, uyMax = 0;
+    // Density from 0 to 1 until a first fetch.
+    double rMin = 0, rMax = 1, pMin = 0, pMax = 0, uxMin = 0, uxMax = 0, uyMin = 0, uyMax = 0;
     double minEdge = 0;
     double vectorScale = 0;
 
@@ -188,6 +189,9 @@ public:
     void Tick();
     // Ends the run where it is: no more ticks, the force history closed.
     void End();
+    // The window closes: a run held ends, the blocks and the node arrays are
+    // freed and the counts zeroed.
+    void Release();
     // A case chosen while a run is held: the run goes on when the panel
     // shows its case and values, else it ends. True when it goes on.
     bool KeepRun(bool panelShowsRun);

@@ -209,6 +209,21 @@ TEST_F(MainWindow, ClosingBeforeAnyRunFreesWhatExists) {
     EXPECT_TRUE(shown.empty());
 }
 
+TEST_F(MainWindow, ClosingDuringARunEndsItAndFreesItsArrays) {
+    w->TrackBar1->setValue(0);
+    w->tbRun1Click();
+    ASSERT_TRUE(WaitForSteps(3));
+    EXPECT_TRUE(w->close());
+    EXPECT_FALSE(w->Timer1->isActive());
+    EXPECT_FALSE(w->FRunHeld);
+    EXPECT_EQ(w->FRealPar, nullptr);
+    EXPECT_EQ(w->FNodeX, nullptr);
+    EXPECT_EQ(w->FPhotoImage, nullptr);
+    EXPECT_EQ(w->FNodeCount, 0);
+    EXPECT_EQ(w->FStepCount, 0);
+    EXPECT_TRUE(shown.empty());
+}
+
 TEST_F(MainWindow, LeftPanelStacksFromTheBottomAndToggles) {
     auto stacked = [&] {
         int top = w->PanelLeft->mapTo(w->centralWidget(), QPoint(0, 0)).y();

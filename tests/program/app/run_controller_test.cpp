@@ -428,6 +428,43 @@ TEST_F(RunTick, ACaseChosenDuringARunKeepsItOnlyWithItsValues) {
     EXPECT_EQ(run.stepCount, 0);
 }
 
+// The window closes: a run held ends first; the blocks and the node arrays
+// go, with their counts.
+TEST_F(RunTick, ReleaseEndsARunHeldAndFreesItsArrays) {
+    auto released = [this] {
+        EXPECT_FALSE(run.held);
+        EXPECT_FALSE(window.ticking);
+        EXPECT_FALSE(run.RedrawPending());
+        EXPECT_EQ(run.realPar, nullptr);
+        EXPECT_EQ(run.intPar, nullptr);
+        const NodeValues& n = run.nodes;
+        for (const auto* column : {&n.x, &n.y, &n.r, &n.p, &n.ux, &n.uy}) EXPECT_EQ(*column, nullptr);
+        EXPECT_EQ(n.cellNodes, nullptr);
+        EXPECT_EQ(n.hangNodes, nullptr);
+        for (int count : {n.nodeCount, n.cellCount, n.hangCount, n.capacity, run.stepCount}) EXPECT_EQ(count, 0);
+    };
+    run.Release();  // before any run
+    EXPECT_TRUE(Take().empty());
+    released();
+
+    run.Start(Wedge);
+    for (int k = 0; k < 12; ++k) run.Tick();
+    ASSERT_TRUE(run.RedrawPending());
+    Take();
+    run.Release();
+    EXPECT_EQ(Take(), (Log{"off", "close", "no run"}));
+    released();
+
+    // After a run's end there is nothing left to end.
+    run.Start(Wedge);
+    EXPECT_EQ(Take(), (Log{"setting up", "arrays", "start", "set up", "on"}));
+    TickWhileOn();
+    Take();
+    run.Release();
+    EXPECT_TRUE(Take().empty());
+    released();
+}
+
 // A stop of the library ends the run before it is told; a stop of the force
 // history ends nothing.
 TEST_F(RunTick, AStopOfTheLibraryEndsTheRunBeforeItIsTold) {
@@ -533,8 +570,8 @@ TEST(FirstFetch, RangesShortestEdgeAndArrowScale) {
     // A fetch of no node changes nothing.
     n.nodeCount = 0;
     FetchRanges r;
-    r.rMax = 1;
     r.Take(n);
+    EXPECT_EQ(r.rMin, 0);
     EXPECT_EQ(r.rMax, 1);
     EXPECT_EQ(r.vectorScale, 0);
 }
