@@ -6,7 +6,7 @@
 // The run itself (its blocks, states and tick, the node values fetched) is
 // FRunControl's, which calls the library's run entry points; the window
 // forwards its buttons and timer to it and shows the run as its
-// RunObserver, and keeps the run's fields under their names as references.
+// RunObserver, reading the run's fields from it.
 // Every other array that crosses to the library is allocated and freed here;
 // the library fills it and keeps no pointer. The class is defined across
 // files: MainForm.cpp builds the window and connects its controls, each
@@ -195,35 +195,13 @@ public:
     std::unique_ptr<TFilm> FFilm;
     std::unique_ptr<TCutoff> FCutoff;
     std::unique_ptr<TSection> FSection;
-    int& FStepCount = FRunControl.stepCount;
-    int& FDrawInterval = FRunControl.drawInterval;
-    int& FDrawIntervalBase = FRunControl.drawIntervalBase;
     int FCaseId = 0;
-    std::unique_ptr<double[]>& FRealPar = FRunControl.realPar;
-    double& FProgress = FRunControl.progress;
-    std::unique_ptr<int[]>& FIntPar = FRunControl.intPar;
-    std::unique_ptr<double[]>& FNodeX = FRunControl.nodes.x;
-    std::unique_ptr<double[]>& FNodeY = FRunControl.nodes.y;
-    std::unique_ptr<double[]>& FNodeR = FRunControl.nodes.r;
-    std::unique_ptr<double[]>& FNodeP = FRunControl.nodes.p;
-    std::unique_ptr<double[]>& FNodeUx = FRunControl.nodes.ux;
-    std::unique_ptr<double[]>& FNodeUy = FRunControl.nodes.uy;
     std::unique_ptr<double[]> FPhotoImage;
-    int& FNodeCount = FRunControl.nodes.nodeCount;
-    // Node k (0..3) of cell c (from 0) at c + k FCapacity; numbers from 1.
-    std::unique_ptr<int[]>& FCellNodes = FRunControl.nodes.cellNodes;
-    int& FCapacity = FRunControl.nodes.capacity;
-    int& FCellCount = FRunControl.nodes.cellCount;
     int FContourLevels = 0;
     int FContourVariable = 0;
     int FPhotoNodeCount = 0, FPhotoCellCount = 0;
     std::unique_ptr<int[]> FPhotoCellNodes;
     double FXMin = 0, FXMax = 0, FYMin = 0, FYMax = 0;
-    double &FRMax = FRunControl.ranges.rMax, &FRMin = FRunControl.ranges.rMin;
-    double &FPMax = FRunControl.ranges.pMax, &FPMin = FRunControl.ranges.pMin;
-    double &FUxMin = FRunControl.ranges.uxMin, &FUxMax = FRunControl.ranges.uxMax;
-    double &FUyMin = FRunControl.ranges.uyMin, &FUyMax = FRunControl.ranges.uyMax;
-    double& FMinEdge = FRunControl.ranges.minEdge;
     std::unique_ptr<double[]> FRayResult;
     std::unique_ptr<double[]> FOpticsRealPar;
     std::unique_ptr<double[]> FElementPar;
@@ -239,7 +217,6 @@ public:
     double FMidValue[4] = {};
     bool FIncludeFlow = false;
     bool FRestrictedUI = false;
-    bool& FStepMode = FRunControl.stepMode;
     std::unique_ptr<CLanguage> FLanguage;
     QString FCaseText;
     std::array<QAction*, 3> FLangItems = {};
@@ -248,8 +225,6 @@ public:
     bool FPhotoMode = false;
     bool FShowLegend = false;
     std::unique_ptr<double[]> FPhotoX, FPhotoY, FPhotoValue;
-    std::unique_ptr<int[]>& FHangNodes = FRunControl.nodes.hangNodes;
-    int& FHangCount = FRunControl.nodes.hangCount;
     QString FProgramName;
     double FAngle = 0, FMach = 0, FGamma = 0;
 
@@ -295,15 +270,12 @@ public:
     // history closed, the gauge back at its start; the next Start or Step
     // sets up a new run.
     void EndRun();
-    bool& FRunHeld = FRunControl.held;
     // The plot shows the node values of the last run: from its set-up until
     // a case button or an edit after its end shows the schematic.
     bool FPlotShowsRun = false;
     static bool RedrawDue(double sinceDrawMs, double sinceDrawCpuMs, double drawCpuMs, double fetchGapMs) {
         return RunController::RedrawDue(sinceDrawMs, sinceDrawCpuMs, drawCpuMs, fetchGapMs);
     }
-    double& FFetchGap = FRunControl.fetchGap;
-    bool& FDrawPending = FRunControl.drawPending;
     // The panel shows the case and the values the node values were computed
     // from (the blocks of the last run).
     bool PanelShowsRunCase() const;

@@ -40,11 +40,11 @@ void TfrmMain::SelectCase(QToolButton* button, int caseId, int axisFlag, const Q
 }
 
 bool TfrmMain::PanelShowsRunCase() const {
-    if (!FRealPar || !FIntPar) return false;
+    if (!FRunControl.FRealPar || !FRunControl.FIntPar) return false;
     const RunParameters shown = ShownParameters([](const TValueListEditor* list, int r) {
         return platform::StrToFloatDef(list->Value(r), std::numeric_limits<double>::quiet_NaN());
     });
-    return shown.FilledInto(FRealPar.get(), FIntPar.get());
+    return shown.FilledInto(FRunControl.FRealPar.get(), FRunControl.FIntPar.get());
 }
 
 RunParameters TfrmMain::ShownParameters(double (*row)(const TValueListEditor*, int)) const {
@@ -186,7 +186,7 @@ void TfrmMain::ParameterChanged() {
     CheckParameters();
     // During a run the edit waits for the next Start: the run, its plot and
     // its labels go on as they were.
-    if (FRunHeld) return;
+    if (FRunControl.held) return;
     switch (FCaseId) {
         case 1: sbCylinderClick(); break;
         case 2: sbWedgeClick(); break;

@@ -70,12 +70,15 @@ bool TfrmMain::TracePhotograph(bool flatten) {
         FRaySetCount = 1;
         FlattenShapes();
     }
+    // The node values are read only; the counts go in as copies.
+    const NodeValues& nodes = FRunControl.nodes;
+    int nodeCount = nodes.FNodeCount, cellCount = nodes.FCellCount, hangCount = nodes.FHangCount;
     OPTICS_SHADOWGRAPH_A(FOpticsRealPar.get(), FOpticsIntPar.get(), FElementPar.get(), FElementCode.get(),
-                         &FElementCount, FNodeX.get(), FNodeY.get(), &FNodeCount, FCellNodes.get(), &FCellCount,
-                         FHangNodes.get(), &FHangCount, FNodeR.get(), FPhotoX.get(), FPhotoY.get(), &FPhotoNodeCount,
-                         &FPhotoCellCount, FPhotoCellNodes.get(), FPhotoValue.get(), &x0, &y0, &x1, &y1, &pixel,
-                         &FPhotoX0, &FPhotoY0, &FPhotoX1, &FPhotoY1, &FPhotoWidth, &FPhotoHeight,
-                         FPhotoImage.get());
+                         &FElementCount, nodes.FNodeX.get(), nodes.FNodeY.get(), &nodeCount, nodes.FCellNodes.get(),
+                         &cellCount, nodes.FHangNodes.get(), &hangCount, nodes.FNodeR.get(), FPhotoX.get(),
+                         FPhotoY.get(), &FPhotoNodeCount, &FPhotoCellCount, FPhotoCellNodes.get(), FPhotoValue.get(),
+                         &x0, &y0, &x1, &y1, &pixel, &FPhotoX0, &FPhotoY0, &FPhotoX1, &FPhotoY1, &FPhotoWidth,
+                         &FPhotoHeight, FPhotoImage.get());
     return LibraryAnswered(LibraryCall::Photograph);
 }
 

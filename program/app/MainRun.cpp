@@ -44,7 +44,7 @@ void TfrmMain::SetRunTicking(bool on) {
 }
 
 void TfrmMain::RunArraysMade() {
-    const std::size_t n = static_cast<std::size_t>(FCapacity);
+    const std::size_t n = static_cast<std::size_t>(FRunControl.nodes.FCapacity);
     FPhotoX = std::make_unique<double[]>(n);
     FPhotoY = std::make_unique<double[]>(n);
     FPhotoValue = std::make_unique<double[]>(n);
@@ -73,7 +73,7 @@ void TfrmMain::ShowRunPaused(bool paused) {
 
 void TfrmMain::ShowRunProgress() {
     auto span = MyProgressBar1->MaxValue() - MyProgressBar1->MinValue();
-    MyProgressBar1->SetProgress(static_cast<std::int64_t>(static_cast<double>(span) * FProgress));
+    MyProgressBar1->SetProgress(static_cast<std::int64_t>(static_cast<double>(span) * FRunControl.FProgress));
     MyProgressBar1->SetText(Text("SimulationRunning") + " ($p%)...");
 }
 

@@ -108,7 +108,7 @@ void TfrmMain::FormClose() {
     TimerSection->stop();
     // A row still being edited closes with the window: nothing to check.
     for (TValueListEditor* list : {ValList, ValueList2}) disconnect(list, nullptr, this, nullptr);
-    if (FRunControl.nodes.x) {
+    if (FRunControl.nodes.FNodeX) {
         // The plot borrows these arrays.
         FPlot->setVariables(nullptr, nullptr, 0, nullptr, nullptr, nullptr, nullptr);
         FPlot->Image = FPlot->Intensity = FPlot->ImageGridX = FPlot->ImageGridY = nullptr;

@@ -143,60 +143,63 @@ bool WriteTecplot(const QString& fileName, const NodeValuesView& nodes) {
 }
 
 void NodeValues::Allocate(int size) {
-    capacity = size;
+    FCapacity = size;
     const std::size_t n = static_cast<std::size_t>(size);
-    x = std::make_unique<double[]>(n);
-    y = std::make_unique<double[]>(n);
-    r = std::make_unique<double[]>(n);
-    p = std::make_unique<double[]>(n);
-    ux = std::make_unique<double[]>(n);
-    uy = std::make_unique<double[]>(n);
-    cellNodes = std::make_unique<int[]>(4 * n);
-    hangNodes = std::make_unique<int[]>(n);
+    FNodeX = std::make_unique<double[]>(n);
+    FNodeY = std::make_unique<double[]>(n);
+    FNodeR = std::make_unique<double[]>(n);
+    FNodeP = std::make_unique<double[]>(n);
+    FNodeUx = std::make_unique<double[]>(n);
+    FNodeUy = std::make_unique<double[]>(n);
+    FCellNodes = std::make_unique<int[]>(4 * n);
+    FHangNodes = std::make_unique<int[]>(n);
 }
 
 NodeValuesView NodeValues::View() const {
-    return {x.get(), y.get(), r.get(), p.get(), ux.get(), uy.get(), nodeCount, cellNodes.get(), cellCount, capacity};
+    return {FNodeX.get(), FNodeY.get(), FNodeR.get(), FNodeP.get(), FNodeUx.get(), FNodeUy.get(), FNodeCount,
+            FCellNodes.get(), FCellCount, FCapacity};
 }
 
 void FetchRanges::Take(const NodeValues& nodes) {
-    const int count = nodes.nodeCount;
+    const int count = nodes.FNodeCount;
     if (count <= 0) return;
     auto range = [count](const double* values, double& lo, double& hi) {
         auto [a, b] = std::minmax_element(values, values + count);
         lo = *a;
         hi = *b;
     };
-    range(nodes.r.get(), rMin, rMax);
-    range(nodes.p.get(), pMin, pMax);
-    range(nodes.ux.get(), uxMin, uxMax);
-    range(nodes.uy.get(), uyMin, uyMax);
+    range(nodes.FNodeR.get(), FRMin, FRMax);
+    range(nodes.FNodeP.get(), FPMin, FPMax);
+    range(nodes.FNodeUx.get(), FUxMin, FUxMax);
+    range(nodes.FNodeUy.get(), FUyMin, FUyMax);
 
     auto node = [&nodes](int c, int k) {
-        return nodes.cellNodes[c + static_cast<std::size_t>(k) * nodes.capacity] - 1;
+        return nodes.FCellNodes[c + static_cast<std::size_t>(k) * nodes.FCapacity] - 1;
     };
-    auto distance = [&nodes](int a, int b) { return std::hypot(nodes.x[b] - nodes.x[a], nodes.y[b] - nodes.y[a]); };
-    if (nodes.cellCount > 0) {
-        minEdge = distance(node(0, 0), node(0, 1));
-        for (int c = 0; c < nodes.cellCount; ++c)
-            for (int k = 1; k < 4; ++k) minEdge = std::min(minEdge, distance(node(c, 0), node(c, k)));
+    auto distance = [&nodes](int a, int b) {
+        return std::hypot(nodes.FNodeX[b] - nodes.FNodeX[a], nodes.FNodeY[b] - nodes.FNodeY[a]);
+    };
+    if (nodes.FCellCount > 0) {
+        FMinEdge = distance(node(0, 0), node(0, 1));
+        for (int c = 0; c < nodes.FCellCount; ++c)
+            for (int k = 1; k < 4; ++k) FMinEdge = std::min(FMinEdge, distance(node(c, 0), node(c, k)));
     }
 
-    double speed = std::hypot(uxMax, uyMax);
+    double speed = std::hypot(FUxMax, FUyMax);
     if (speed == 0) {
         // Both maxima 0: the largest speed at any node, else unit speed.
-        for (int n = 0; n < count; ++n) speed = std::max(speed, std::hypot(nodes.ux[n], nodes.uy[n]));
+        for (int n = 0; n < count; ++n) speed = std::max(speed, std::hypot(nodes.FNodeUx[n], nodes.FNodeUy[n]));
         if (speed == 0) speed = 1;
     }
-    vectorScale = minEdge / speed;
+    vectorScale = FMinEdge / speed;
 }
 
 void FetchRanges::MidValues(int caseId, double (&mid)[4]) const {
     const bool peaks = caseId == 2 || caseId == 4;
-    mid[0] = peaks ? rMax : (rMax + rMin) / 2;
-    mid[1] = peaks ? pMax : (pMax + pMin) / 2;
-    mid[2] = (uxMax + uxMin) / 2;
-    mid[3] = (uyMax + uyMin) / 2;
+    mid[0] = peaks ? FRMax : (FRMax + FRMin) / 2;
+    mid[1] = peaks ? FPMax : (FPMax + FPMin) / 2;
+    mid[2] = (FUxMax + FUxMin) / 2;
+    mid[3] = (FUyMax + FUyMin) / 2;
 }
 
 namespace {
@@ -213,8 +216,9 @@ public:
         return LibraryStopMessage();
     }
     QString Fetch(NodeValues& n) override {
-        get_cell_vertex(n.x.get(), n.y.get(), &n.nodeCount, n.cellNodes.get(), &n.cellCount, n.hangNodes.get(),
-                        &n.hangCount, n.r.get(), n.p.get(), n.ux.get(), n.uy.get());
+        get_cell_vertex(n.FNodeX.get(), n.FNodeY.get(), &n.FNodeCount, n.FCellNodes.get(), &n.FCellCount,
+                        n.FHangNodes.get(), &n.FHangCount, n.FNodeR.get(), n.FNodeP.get(), n.FNodeUx.get(),
+                        n.FNodeUy.get());
         return LibraryStopMessage();
     }
     QString CloseRecording() override {
@@ -244,39 +248,39 @@ QString LibraryStopMessage() {
 RunController::RunController(RunObserver& observer, RunLibrary& library) : observer_(observer), library_(library) {}
 
 bool RunController::SetUp(const std::function<RunParameters()>& readParameters) {
-    realPar = std::make_unique<double[]>(qelta::limits::parameter_block);
-    intPar = std::make_unique<int[]>(qelta::limits::parameter_block);
+    FRealPar = std::make_unique<double[]>(qelta::limits::parameter_block);
+    FIntPar = std::make_unique<int[]>(qelta::limits::parameter_block);
     // The blocks are made before the rows are read: a row that is no number
     // leaves them empty.
-    readParameters().Fill(realPar.get(), intPar.get());
+    readParameters().Fill(FRealPar.get(), FIntPar.get());
 
     held = true;
     observer_.RunSettingUp();
-    stepCount = 0;
+    FStepCount = 0;
     sinceDraw_.invalidate();
     sinceFetch_.invalidate();
     drawPending = false;
     const int capacity = library_.Capacity();
-    nodes.capacity = capacity;
-    if (!nodes.x) {
+    nodes.FCapacity = capacity;
+    if (!nodes.FNodeX) {
         nodes.Allocate(capacity);
         observer_.RunArraysMade();
     }
-    if (!Answered(LibraryCall::Run, library_.Start(realPar.get(), intPar.get()))) return false;
-    progress = 0;
+    if (!Answered(LibraryCall::Run, library_.Start(FRealPar.get(), FIntPar.get()))) return false;
+    FProgress = 0;
     observer_.RunSetUp();
     return true;
 }
 
 void RunController::Start(const std::function<RunParameters()>& readParameters) {
-    drawInterval = drawIntervalBase;
-    stepMode = false;
+    FDrawInterval = FDrawIntervalBase;
+    FStepMode = false;
     if (SetUp(readParameters)) observer_.SetRunTicking(true);
 }
 
 void RunController::Step(const std::function<RunParameters()>& readParameters) {
-    drawInterval = 1;
-    stepMode = true;
+    FDrawInterval = 1;
+    FStepMode = true;
     // With no run held (none yet, or the last one ended) Step sets up a new
     // one: an ended run is not stepped on past its end.
     if (!held && !SetUp(readParameters)) return;
@@ -285,12 +289,12 @@ void RunController::Step(const std::function<RunParameters()>& readParameters) {
 
 void RunController::Pause() {
     // Nothing to pause before the first step, nor once the run has ended.
-    if (stepCount == 0 || !held) return;
+    if (FStepCount == 0 || !held) return;
     observer_.SetRunTicking(!observer_.RunTicking());
     if (observer_.RunTicking()) {
         observer_.ShowRunPaused(false);
-        stepMode = false;
-        drawInterval = drawIntervalBase;
+        FStepMode = false;
+        FDrawInterval = FDrawIntervalBase;
     } else {
         observer_.ShowRunPaused(true);
         // The paused plot and gauge show the last node values and step.
@@ -304,14 +308,14 @@ void RunController::Pause() {
 void RunController::Stop() {
     // Before the first run there is no run to end and no array to fetch into;
     // after its end or a stop of the library no run is left.
-    if (!nodes.x || !held) return;
-    progress = 1.5;
+    if (!nodes.FNodeX || !held) return;
+    FProgress = 1.5;
     observer_.SetRunTicking(true);
 }
 
 void RunController::Tick() {
     observer_.SetRunTicking(false);
-    if (progress >= 1) {
+    if (FProgress >= 1) {
         held = false;
         CloseRecording();
         if (!Fetch()) return;
@@ -319,16 +323,16 @@ void RunController::Tick() {
         Redraw();
         return;
     }
-    if (!Answered(LibraryCall::Run, library_.Step(progress))) return;
-    if (stepCount % drawInterval == 0) {
+    if (!Answered(LibraryCall::Run, library_.Step(FProgress))) return;
+    if (FStepCount % FDrawInterval == 0) {
         if (!Fetch()) return;
         fetchGap = sinceFetch_.isValid() ? static_cast<double>(sinceFetch_.nsecsElapsed()) / 1e6 : 0;
         sinceFetch_.start();
-        if (stepCount == 0) {
+        if (FStepCount == 0) {
             ranges.Take(nodes);
-            if (nodes.nodeCount > 0) observer_.RunRangesTaken();
+            if (nodes.FNodeCount > 0) observer_.RunRangesTaken();
         }
-        if (stepCount == 0 || stepMode) {
+        if (FStepCount == 0 || FStepMode) {
             Redraw();
             if (!held) return;  // the redraw's photograph stopped
         } else {
@@ -341,8 +345,8 @@ void RunController::Tick() {
             if (RedrawDue()) observer_.RedrawRunLater();
         }
     }
-    ++stepCount;
-    if (!stepMode) observer_.SetRunTicking(true);
+    ++FStepCount;
+    if (!FStepMode) observer_.SetRunTicking(true);
 }
 
 void RunController::End() {
@@ -350,17 +354,17 @@ void RunController::End() {
     if (held) {
         held = false;
         CloseRecording();
-        stepCount = 0;
+        FStepCount = 0;
     }
     ShowNoRun();
 }
 
 void RunController::Release() {
     if (held) End();
-    realPar.reset();
-    intPar.reset();
+    FRealPar.reset();
+    FIntPar.reset();
     nodes = NodeValues();
-    stepCount = 0;
+    FStepCount = 0;
     drawPending = false;
 }
 
@@ -372,7 +376,7 @@ bool RunController::KeepRun(bool panelShowsRun) {
 }
 
 void RunController::ShowNoRun() {
-    progress = 0;
+    FProgress = 0;
     observer_.ShowNoRun();
 }
 
@@ -382,7 +386,7 @@ bool RunController::Answered(LibraryCall call, const QString& message) {
     // force history's own stop ends nothing.
     if (call != LibraryCall::Files) End();
     // The library has left the arrays half filled.
-    if (call == LibraryCall::NodeValues) nodes.nodeCount = nodes.cellCount = nodes.hangCount = 0;
+    if (call == LibraryCall::NodeValues) nodes.FNodeCount = nodes.FCellCount = nodes.FHangCount = 0;
     observer_.RunLibraryStopped(call, message);
     return false;
 }

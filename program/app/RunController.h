@@ -85,13 +85,16 @@ struct NodeValuesView {
 bool WriteTecplot(const QString& fileName, const NodeValuesView& nodes);
 
 // The node values of the last fetch and the arrays they are fetched into,
-// made at the first run with room for `capacity` nodes and cells.
+// made at the first run with room for FCapacity nodes and cells.
 struct NodeValues {
-    std::unique_ptr<double[]> x, y, r, p, ux, uy;
-    std::unique_ptr<int[]> cellNodes;  // 4 capacity: node k of cell c at c + k capacity
-    std::unique_ptr<int[]> hangNodes;
-    int nodeCount = 0, cellCount = 0, hangCount = 0;
-    int capacity = 0;
+    // Coordinates, density, pressure and velocity of each node.
+    std::unique_ptr<double[]> FNodeX, FNodeY, FNodeR, FNodeP, FNodeUx, FNodeUy;
+    // 4 FCapacity: node k (0..3) of cell c (from 0) at c + k FCapacity;
+    // numbers from 1.
+    std::unique_ptr<int[]> FCellNodes;
+    std::unique_ptr<int[]> FHangNodes;
+    int FNodeCount = 0, FCellCount = 0, FHangCount = 0;
+    int FCapacity = 0;
 
     void Allocate(int capacity);
     NodeValuesView View() const;
@@ -102,8 +105,8 @@ struct NodeValues {
 // velocity as an arrow that long.
 struct FetchRanges {
     // Density from 0 to 1 until a first fetch.
-    double rMin = 0, rMax = 1, pMin = 0, pMax = 0, uxMin = 0, uxMax = 0, uyMin = 0, uyMax = 0;
-    double minEdge = 0;
+    double FRMin = 0, FRMax = 1, FPMin = 0, FPMax = 0, FUxMin = 0, FUxMax = 0, FUyMin = 0, FUyMax = 0;
+    double FMinEdge = 0;
     double vectorScale = 0;
 
     // Nothing changes when the fetch holds no node; the edge only with cells.
@@ -171,7 +174,7 @@ public:
 
 // The states of a run: none held; running (the timer re-armed each tick);
 // paused (timer off); stepping (one tick per press, each redrawn). A tick
-// takes a step and fetches the node values every drawInterval steps; the
+// takes a step and fetches the node values every FDrawInterval steps; the
 // first fetch of a run takes the ranges and is drawn at once, later ones are
 // drawn as RedrawDue allows. The tick after the progress reached 1 (the end,
 // or Stop) closes the force history and draws the last node values.
@@ -215,17 +218,17 @@ public:
     static double ProcessCpuMs();
 
     // The blocks of the last set-up (each of the library's block size).
-    std::unique_ptr<double[]> realPar;
-    std::unique_ptr<int[]> intPar;
+    std::unique_ptr<double[]> FRealPar;
+    std::unique_ptr<int[]> FIntPar;
     NodeValues nodes;
     FetchRanges ranges;
-    int stepCount = 0;
-    double progress = 0;
+    int FStepCount = 0;  // ticks of the run; 0 before its first step
+    double FProgress = 0;
     // A run is set up and has not ended: running, paused or stepping.
     bool held = false;
-    bool stepMode = false;
-    int drawInterval = 0;
-    int drawIntervalBase = 10;
+    bool FStepMode = false;
+    int FDrawInterval = 0;
+    int FDrawIntervalBase = 10;
     double fetchGap = 0;       // between the last two fetches, ms
     bool drawPending = false;  // node values fetched since the last redraw
 

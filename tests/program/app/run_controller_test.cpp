@@ -190,21 +190,21 @@ public:
     QString Fetch(NodeValues& n) override {
         const double x[] = {0, 0.5, 1, 0, 0.5, 1}, y[] = {0, 0, 0, 0.5, 0.5, 0.5};
         for (int k = 0; k < 6; ++k) {
-            n.x[k] = x[k];
-            n.y[k] = y[k];
-            n.r[k] = 1 + taken;
-            n.p[k] = 1 + k;
-            n.ux[k] = 0.25 * k;
-            n.uy[k] = -1;
+            n.FNodeX[k] = x[k];
+            n.FNodeY[k] = y[k];
+            n.FNodeR[k] = 1 + taken;
+            n.FNodeP[k] = 1 + k;
+            n.FNodeUx[k] = 0.25 * k;
+            n.FNodeUy[k] = -1;
         }
         const int corners[2][4] = {{5, 4, 1, 2}, {6, 5, 2, 3}};
         for (int c = 0; c < 2; ++c)
-            for (int k = 0; k < 4; ++k) n.cellNodes[c + k * n.capacity] = corners[c][k];
-        n.nodeCount = 6;
-        n.cellCount = 2;
-        n.hangCount = 0;
+            for (int k = 0; k < 4; ++k) n.FCellNodes[c + k * n.FCapacity] = corners[c][k];
+        n.FNodeCount = 6;
+        n.FCellCount = 2;
+        n.FHangCount = 0;
         const QString stop = Called("fetch");
-        if (!stop.isEmpty()) n.nodeCount = n.cellCount = 0;
+        if (!stop.isEmpty()) n.FNodeCount = n.FCellCount = 0;
         return stop;
     }
     QString CloseRecording() override { return Called("close"); }
@@ -285,14 +285,14 @@ TEST_F(RunTick, ARunStepsFetchesEveryTenthStepAndEndsAfterItsLastStep) {
     EXPECT_TRUE(run.held);
     EXPECT_EQ(library.mach, 1.5);
     EXPECT_EQ(library.caseId, 2);
-    EXPECT_EQ(run.nodes.capacity, 8);
-    EXPECT_EQ(run.drawInterval, 10);
+    EXPECT_EQ(run.nodes.FCapacity, 8);
+    EXPECT_EQ(run.FDrawInterval, 10);
 
     // The first tick fetches, takes the ranges and draws at once.
     run.Tick();
     EXPECT_EQ(Take(), (Log{"off", "step", "fetch", "ranges", "gauge", "draw", "on"}));
-    EXPECT_EQ(run.stepCount, 1);
-    EXPECT_EQ(run.ranges.rMax, 2);
+    EXPECT_EQ(run.FStepCount, 1);
+    EXPECT_EQ(run.ranges.FRMax, 2);
     EXPECT_FALSE(run.drawPending);
     // Steps 2 to 10 fetch nothing.
     for (int k = 1; k < 10; ++k) run.Tick();
@@ -303,7 +303,7 @@ TEST_F(RunTick, ARunStepsFetchesEveryTenthStepAndEndsAfterItsLastStep) {
     run.Tick();
     EXPECT_EQ(Take(), (Log{"off", "step", "fetch", "take", "on"}));
     EXPECT_TRUE(run.RedrawPending());
-    EXPECT_EQ(run.ranges.rMax, 2);  // the ranges are the first fetch's
+    EXPECT_EQ(run.ranges.FRMax, 2);  // the ranges are the first fetch's
     run.Redraw();
     EXPECT_EQ(Take(), (Log{"gauge", "draw"}));
     EXPECT_FALSE(run.RedrawPending());
@@ -317,10 +317,10 @@ TEST_F(RunTick, ARunStepsFetchesEveryTenthStepAndEndsAfterItsLastStep) {
     EXPECT_EQ(Log(seen.end() - 6, seen.end()), (Log{"on", "off", "close", "fetch", "no run", "draw"}));
     EXPECT_FALSE(run.held);
     EXPECT_FALSE(window.ticking);
-    EXPECT_EQ(run.progress, 0);
-    EXPECT_EQ(run.stepCount, 25);  // kept after the end
-    EXPECT_EQ(run.nodes.nodeCount, 6);
-    EXPECT_EQ(run.nodes.r[0], 26);
+    EXPECT_EQ(run.FProgress, 0);
+    EXPECT_EQ(run.FStepCount, 25);  // kept after the end
+    EXPECT_EQ(run.nodes.FNodeCount, 6);
+    EXPECT_EQ(run.nodes.FNodeR[0], 26);
 
     // Nothing to pause or stop; Step sets up a new run.
     run.Pause();
@@ -328,14 +328,14 @@ TEST_F(RunTick, ARunStepsFetchesEveryTenthStepAndEndsAfterItsLastStep) {
     EXPECT_TRUE(Take().empty());
     run.Step(Wedge);
     EXPECT_EQ(Take(), (Log{"setting up", "start", "set up", "on"}));
-    EXPECT_EQ(run.stepCount, 0);
+    EXPECT_EQ(run.FStepCount, 0);
 }
 
 TEST_F(RunTick, PauseStepAndStop) {
     run.Pause();
     run.Stop();  // no run yet
     EXPECT_TRUE(Take().empty());
-    EXPECT_EQ(run.progress, 0);
+    EXPECT_EQ(run.FProgress, 0);
 
     run.Start(Wedge);
     run.Pause();  // nothing before the first step
@@ -354,28 +354,28 @@ TEST_F(RunTick, PauseStepAndStop) {
 
     // Step: one tick per press, each fetched and drawn.
     run.Step(Wedge);
-    EXPECT_EQ(run.drawInterval, 1);
-    EXPECT_TRUE(run.stepMode);
+    EXPECT_EQ(run.FDrawInterval, 1);
+    EXPECT_TRUE(run.FStepMode);
     EXPECT_EQ(TickWhileOn(), 1);
     EXPECT_EQ(Take(), (Log{"on", "off", "step", "fetch", "gauge", "draw"}));
-    EXPECT_EQ(run.stepCount, 13);
+    EXPECT_EQ(run.FStepCount, 13);
     run.Step(Wedge);
     TickWhileOn();
-    EXPECT_EQ(run.stepCount, 14);
+    EXPECT_EQ(run.FStepCount, 14);
     EXPECT_EQ(library.taken, 14);
 
     // Pause after a step resumes: running on, a fetch every tenth step.
     run.Pause();
     EXPECT_TRUE(window.ticking);
-    EXPECT_FALSE(run.stepMode);
-    EXPECT_EQ(run.drawInterval, 10);
+    EXPECT_FALSE(run.FStepMode);
+    EXPECT_EQ(run.FDrawInterval, 10);
     run.Pause();
     EXPECT_FALSE(window.ticking);
     Take();
 
     // Stop during a pause: the next tick ends the run, without a step.
     run.Stop();
-    EXPECT_EQ(run.progress, 1.5);
+    EXPECT_EQ(run.FProgress, 1.5);
     EXPECT_EQ(TickWhileOn(), 1);
     EXPECT_EQ(Take(), (Log{"on", "off", "close", "fetch", "no run", "draw"}));
     EXPECT_FALSE(run.held);
@@ -383,10 +383,10 @@ TEST_F(RunTick, PauseStepAndStop) {
 
     // Start always sets up a new run.
     run.Start(Wedge);
-    EXPECT_EQ(run.stepCount, 0);
+    EXPECT_EQ(run.FStepCount, 0);
     run.Tick();
     run.Start(Wedge);
-    EXPECT_EQ(run.stepCount, 0);
+    EXPECT_EQ(run.FStepCount, 0);
     EXPECT_EQ(library.taken, 0);
 }
 
@@ -395,9 +395,9 @@ TEST_F(RunTick, PauseStepAndStop) {
 TEST_F(RunTick, ARowThatIsNoNumberLeavesEmptyBlocksAndNoCall) {
     auto noNumber = []() -> RunParameters { throw std::runtime_error("no number"); };
     EXPECT_THROW(run.Start(noNumber), std::runtime_error);
-    ASSERT_NE(run.realPar, nullptr);
-    EXPECT_EQ(run.realPar[run_slots::kMach], 0);
-    EXPECT_EQ(run.intPar[run_slots::kCaseId], 0);
+    ASSERT_NE(run.FRealPar, nullptr);
+    EXPECT_EQ(run.FRealPar[run_slots::kMach], 0);
+    EXPECT_EQ(run.FIntPar[run_slots::kCaseId], 0);
     EXPECT_TRUE(Take().empty());
     EXPECT_FALSE(run.held);
 
@@ -408,7 +408,7 @@ TEST_F(RunTick, ARowThatIsNoNumberLeavesEmptyBlocksAndNoCall) {
     EXPECT_TRUE(Take().empty());
     EXPECT_TRUE(run.held);
     EXPECT_TRUE(window.ticking);
-    EXPECT_EQ(run.stepCount, 1);
+    EXPECT_EQ(run.FStepCount, 1);
 }
 
 // A case chosen during a run keeps it only when the panel shows its case
@@ -425,7 +425,7 @@ TEST_F(RunTick, ACaseChosenDuringARunKeepsItOnlyWithItsValues) {
     EXPECT_FALSE(run.KeepRun(false));
     EXPECT_EQ(Take(), (Log{"off", "close", "no run"}));
     EXPECT_FALSE(run.held);
-    EXPECT_EQ(run.stepCount, 0);
+    EXPECT_EQ(run.FStepCount, 0);
 }
 
 // The window closes: a run held ends first; the blocks and the node arrays
@@ -435,13 +435,14 @@ TEST_F(RunTick, ReleaseEndsARunHeldAndFreesItsArrays) {
         EXPECT_FALSE(run.held);
         EXPECT_FALSE(window.ticking);
         EXPECT_FALSE(run.RedrawPending());
-        EXPECT_EQ(run.realPar, nullptr);
-        EXPECT_EQ(run.intPar, nullptr);
+        EXPECT_EQ(run.FRealPar, nullptr);
+        EXPECT_EQ(run.FIntPar, nullptr);
         const NodeValues& n = run.nodes;
-        for (const auto* column : {&n.x, &n.y, &n.r, &n.p, &n.ux, &n.uy}) EXPECT_EQ(*column, nullptr);
-        EXPECT_EQ(n.cellNodes, nullptr);
-        EXPECT_EQ(n.hangNodes, nullptr);
-        for (int count : {n.nodeCount, n.cellCount, n.hangCount, n.capacity, run.stepCount}) EXPECT_EQ(count, 0);
+        for (const auto* column : {&n.FNodeX, &n.FNodeY, &n.FNodeR, &n.FNodeP, &n.FNodeUx, &n.FNodeUy})
+            EXPECT_EQ(*column, nullptr);
+        EXPECT_EQ(n.FCellNodes, nullptr);
+        EXPECT_EQ(n.FHangNodes, nullptr);
+        for (int count : {n.FNodeCount, n.FCellCount, n.FHangCount, n.FCapacity, run.FStepCount}) EXPECT_EQ(count, 0);
     };
     run.Release();  // before any run
     EXPECT_TRUE(Take().empty());
@@ -500,10 +501,10 @@ TEST_F(RunTick, AStopOfTheLibraryEndsTheRunBeforeItIsTold) {
         EXPECT_EQ(log, c.told);
         EXPECT_FALSE(run.held);
         EXPECT_FALSE(window.ticking);
-        EXPECT_EQ(run.progress, 0);
-        EXPECT_EQ(run.stepCount, c.stepCount);
+        EXPECT_EQ(run.FProgress, 0);
+        EXPECT_EQ(run.FStepCount, c.stepCount);
         // The node values left half filled are not shown.
-        EXPECT_EQ(run.nodes.nodeCount, std::string(c.call) == "fetch" ? 0 : c.ticks > 0 ? 6 : 0);
+        EXPECT_EQ(run.nodes.FNodeCount, std::string(c.call) == "fetch" ? 0 : c.ticks > 0 ? 6 : 0);
         // The next Start sets up a new run.
         run.Start(Wedge);
         EXPECT_TRUE(run.held);
@@ -521,7 +522,7 @@ TEST(FirstFetch, RangesShortestEdgeAndArrowScale) {
     const double x[] = {0, 1, 1.25, 0, 1, 1.25}, y[] = {0, 0, 0, 0.5, 0.5, 0.5};
     const int corners[2][4] = {{5, 4, 1, 2}, {6, 5, 2, 3}};
     for (int c = 0; c < 2; ++c)
-        for (int k = 0; k < 4; ++k) n.cellNodes[c + 6 * k] = corners[c][k];
+        for (int k = 0; k < 4; ++k) n.FCellNodes[c + 6 * k] = corners[c][k];
     struct Case {
         double ux[6], uy[6];
         double vectorScale;
@@ -533,24 +534,24 @@ TEST(FirstFetch, RangesShortestEdgeAndArrowScale) {
     };
     for (const Case& c : cases) {
         for (int k = 0; k < 6; ++k) {
-            n.x[k] = x[k];
-            n.y[k] = y[k];
-            n.r[k] = 1 + 0.5 * k;
-            n.p[k] = 3 - k;
-            n.ux[k] = c.ux[k];
-            n.uy[k] = c.uy[k];
+            n.FNodeX[k] = x[k];
+            n.FNodeY[k] = y[k];
+            n.FNodeR[k] = 1 + 0.5 * k;
+            n.FNodeP[k] = 3 - k;
+            n.FNodeUx[k] = c.ux[k];
+            n.FNodeUy[k] = c.uy[k];
         }
-        n.nodeCount = 6;
-        n.cellCount = 2;
+        n.FNodeCount = 6;
+        n.FCellCount = 2;
         FetchRanges r;
         r.Take(n);
-        EXPECT_EQ(r.rMin, 1);
-        EXPECT_EQ(r.rMax, 3.5);
-        EXPECT_EQ(r.pMin, -2);
-        EXPECT_EQ(r.pMax, 3);
-        EXPECT_EQ(r.uxMax, *std::max_element(c.ux, c.ux + 6));
-        EXPECT_EQ(r.uyMin, *std::min_element(c.uy, c.uy + 6));
-        EXPECT_EQ(r.minEdge, 0.25);
+        EXPECT_EQ(r.FRMin, 1);
+        EXPECT_EQ(r.FRMax, 3.5);
+        EXPECT_EQ(r.FPMin, -2);
+        EXPECT_EQ(r.FPMax, 3);
+        EXPECT_EQ(r.FUxMax, *std::max_element(c.ux, c.ux + 6));
+        EXPECT_EQ(r.FUyMin, *std::min_element(c.uy, c.uy + 6));
+        EXPECT_EQ(r.FMinEdge, 0.25);
         EXPECT_DOUBLE_EQ(r.vectorScale, c.vectorScale);
     }
     // The contours' references: peaks for the wedge and the cone.
@@ -568,11 +569,11 @@ TEST(FirstFetch, RangesShortestEdgeAndArrowScale) {
     }
 
     // A fetch of no node changes nothing.
-    n.nodeCount = 0;
+    n.FNodeCount = 0;
     FetchRanges r;
     r.Take(n);
-    EXPECT_EQ(r.rMin, 0);
-    EXPECT_EQ(r.rMax, 1);
+    EXPECT_EQ(r.FRMin, 0);
+    EXPECT_EQ(r.FRMax, 1);
     EXPECT_EQ(r.vectorScale, 0);
 }
 
@@ -592,7 +593,7 @@ public:
         return Told(library_.Step(progress));
     }
     QString Fetch(NodeValues& nodes) override {
-        fetchedAt.push_back(run_->stepCount);
+        fetchedAt.push_back(run_->FStepCount);
         return Told(library_.Fetch(nodes));
     }
     QString CloseRecording() override {
@@ -629,7 +630,7 @@ TEST_F(LibraryRun, AWedgeRunsToItsEndFetchingEveryTenthStep) {
     ASSERT_TRUE(library.stops.isEmpty()) << library.stops.toStdString();
     ASSERT_FALSE(window.ticking);
     EXPECT_FALSE(run.held);
-    EXPECT_EQ(run.stepCount, library.steps);
+    EXPECT_EQ(run.FStepCount, library.steps);
     EXPECT_EQ(library.closes, 1);
     ASSERT_GT(library.steps, 10);
     std::vector<int> expected;
@@ -642,23 +643,23 @@ TEST_F(LibraryRun, AWedgeRunsToItsEndFetchingEveryTenthStep) {
     // rho2 / rho1 = (g + 1) M^2 / ((g - 1) M^2 + 2) and
     // p2 / p1 = 1 + 2 g (M^2 - 1) / (g + 1); the scheme overshoots a little.
     const double m2 = 1.5 * 1.5, g = 1.4;
-    EXPECT_NEAR(first.rMin, 1, 1e-9);
-    EXPECT_NEAR(first.pMin, 1, 1e-9);
-    EXPECT_NEAR(first.rMax, (g + 1) * m2 / ((g - 1) * m2 + 2), 0.01);
-    EXPECT_NEAR(first.pMax, 1 + 2 * g * (m2 - 1) / (g + 1), 0.02);
-    EXPECT_GT(first.minEdge, 0);
+    EXPECT_NEAR(first.FRMin, 1, 1e-9);
+    EXPECT_NEAR(first.FPMin, 1, 1e-9);
+    EXPECT_NEAR(first.FRMax, (g + 1) * m2 / ((g - 1) * m2 + 2), 0.01);
+    EXPECT_NEAR(first.FPMax, 1 + 2 * g * (m2 - 1) / (g + 1), 0.02);
+    EXPECT_GT(first.FMinEdge, 0);
     EXPECT_GT(first.vectorScale, 0);
 
     // The last fetch, written whole: corners numbered from 1 within the nodes.
     const NodeValues& n = run.nodes;
-    ASSERT_GT(n.cellCount, 0);
-    for (int c = 0; c < n.cellCount; ++c)
+    ASSERT_GT(n.FCellCount, 0);
+    for (int c = 0; c < n.FCellCount; ++c)
         for (int k = 0; k < 4; ++k) {
-            const int node = n.cellNodes[c + static_cast<std::size_t>(k) * n.capacity];
-            ASSERT_TRUE(node >= 1 && node <= n.nodeCount) << c << " " << k;
+            const int node = n.FCellNodes[c + static_cast<std::size_t>(k) * n.FCapacity];
+            ASSERT_TRUE(node >= 1 && node <= n.FNodeCount) << c << " " << k;
         }
     ASSERT_TRUE(WriteTecplot("final.cfd", n.View()));
-    EXPECT_EQ(qelta::testing::read_lines("final.cfd").size(), std::size_t(3 + n.nodeCount + n.cellCount));
+    EXPECT_EQ(qelta::testing::read_lines("final.cfd").size(), std::size_t(3 + n.FNodeCount + n.FCellCount));
 }
 
 }  // namespace
