@@ -36,15 +36,16 @@ void RunParameters::Fill(double* real, int* integer) const {
     real[kMach] = mach;
     real[kAngle] = angle;
     real[kGamma] = gamma;
-    integer[kViscous] = 0;
-    integer[kAxisymmetric] = Axisymmetric(caseId) ? 1 : 0;
-    integer[kCaseId] = caseId;
-    integer[kResolution] = resolution;
+    integer[ns] = 0;
+    integer[iaxis] = Axisymmetric(caseId) ? 1 : 0;
+    integer[not_read] = 0;
+    integer[case_id] = caseId;
+    integer[lmax] = resolution;
 }
 
 bool RunParameters::FilledInto(const double* real, const int* integer) const {
     using namespace run_slots;
-    return integer[kCaseId] == caseId && real[kMach] == mach && real[kAngle] == angle && real[kGamma] == gamma;
+    return integer[case_id] == caseId && real[kMach] == mach && real[kAngle] == angle && real[kGamma] == gamma;
 }
 
 RowCheck CheckBodyRow(int row, const QString& text) {

@@ -25,10 +25,11 @@ inline constexpr int kMach = 1;
 inline constexpr int kAngle = 2;  // the body's angle, degrees
 inline constexpr int kGamma = 3;  // ratio of specific heats
 // Integers.
-inline constexpr int kViscous = 1;
-inline constexpr int kAxisymmetric = 2;
-inline constexpr int kCaseId = 4;
-inline constexpr int kResolution = 5;  // the highest refinement level
+inline constexpr int ns = 1;        // 0 inviscid, 1 viscous
+inline constexpr int iaxis = 2;     // 0 plane, 1 axisymmetric
+inline constexpr int not_read = 3;  // read by no run; written 0
+inline constexpr int case_id = 4;
+inline constexpr int lmax = 5;      // the highest refinement level
 }  // namespace run_slots
 
 // What a run is set up from.
@@ -44,8 +45,8 @@ struct RunParameters {
     static bool Axisymmetric(int caseId) { return caseId == 3 || caseId == 4 || caseId == 6; }
     // From the rows of the panel shown for caseId, in order (two or three).
     static RunParameters FromRows(int caseId, std::span<const double> rows, int resolution);
-    // The library's blocks (each of at least 6 entries); other entries are
-    // left as they are.
+    // The library's blocks (each of at least 6 entries): reals 1 to 3 and
+    // integers 1 to 5, counted from 0; other entries are left as they are.
     void Fill(double* real, int* integer) const;
     // The blocks hold this case and these values (the resolution aside).
     bool FilledInto(const double* real, const int* integer) const;

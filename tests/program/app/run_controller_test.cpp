@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <iterator>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -39,19 +40,32 @@ TEST(RunBlocks, NamedSlotsFillTheLibrarySlots) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caseId);
         const RunParameters p = RunParameters::FromRows(c.caseId, c.rows, 4);
-        double real[20] = {};
-        int integer[20] = {};
+        // Entries that are not the run's keep what they held.
+        constexpr int kHeld = -7;
+        double real[20];
+        int integer[20];
+        std::fill(std::begin(real), std::end(real), kHeld);
+        std::fill(std::begin(integer), std::end(integer), kHeld);
         p.Fill(real, integer);
         // The library's slots, counted from 1: real 2 Mach, 3 angle, 4 gamma;
-        // integer 2 viscous, 3 axisymmetric, 5 case, 6 refinement level.
-        EXPECT_EQ(real[1], c.mach);
-        EXPECT_EQ(real[2], c.angle);
-        EXPECT_EQ(real[3], c.gamma);
-        EXPECT_EQ(integer[1], 0);
-        EXPECT_EQ(integer[2], c.axisymmetric);
-        EXPECT_EQ(integer[4], c.caseId);
-        EXPECT_EQ(integer[5], 4);
-        EXPECT_EQ(real[0] + real[4] + integer[0] + integer[3] + integer[6], 0);
+        // integer 2 viscous, 3 axisymmetric, 4 zero, 5 case, 6 refinement
+        // level.
+        double realWanted[20];
+        int intWanted[20];
+        std::fill(std::begin(realWanted), std::end(realWanted), kHeld);
+        std::fill(std::begin(intWanted), std::end(intWanted), kHeld);
+        realWanted[1] = c.mach;
+        realWanted[2] = c.angle;
+        realWanted[3] = c.gamma;
+        intWanted[1] = 0;
+        intWanted[2] = c.axisymmetric;
+        intWanted[3] = 0;
+        intWanted[4] = c.caseId;
+        intWanted[5] = 4;
+        for (int k = 0; k < 20; ++k) {
+            EXPECT_EQ(real[k], realWanted[k]) << "real slot " << k + 1;
+            EXPECT_EQ(integer[k], intWanted[k]) << "integer slot " << k + 1;
+        }
         EXPECT_TRUE(p.FilledInto(real, integer));
 
         // Another case, or another value in any row, is not what was filled.
@@ -179,7 +193,7 @@ public:
     int Capacity() override { return 8; }
     QString Start(const double* real, const int* integer) override {
         mach = real[run_slots::kMach];
-        caseId = integer[run_slots::kCaseId];
+        caseId = integer[run_slots::case_id];
         taken = 0;
         return Called("start");
     }
@@ -397,7 +411,7 @@ TEST_F(RunTick, ARowThatIsNoNumberLeavesEmptyBlocksAndNoCall) {
     EXPECT_THROW(run.Start(noNumber), std::runtime_error);
     ASSERT_NE(run.FRealPar, nullptr);
     EXPECT_EQ(run.FRealPar[run_slots::kMach], 0);
-    EXPECT_EQ(run.FIntPar[run_slots::kCaseId], 0);
+    EXPECT_EQ(run.FIntPar[run_slots::case_id], 0);
     EXPECT_TRUE(Take().empty());
     EXPECT_FALSE(run.held);
 
