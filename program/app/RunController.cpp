@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <string>
 
@@ -16,7 +17,23 @@
 
 namespace vorlantic {
 
+namespace {
+
+// In the checked build a call outside what a function takes stops the
+// program.
+void Require([[maybe_unused]] bool holds, [[maybe_unused]] const char* what) {
+#ifdef QELTA_CHECK_BOUNDS
+    if (!holds) {
+        std::fprintf(stderr, "Vorlantic: %s\n", what);
+        std::abort();
+    }
+#endif
+}
+
+}  // namespace
+
 RunParameters RunParameters::FromRows(int caseId, std::span<const double> rows, int resolution) {
+    Require(rows.size() == (TwoRows(caseId) ? 2u : 3u), "FromRows: two rows for the cylinder and sphere, else three");
     RunParameters p;
     p.caseId = caseId;
     p.resolution = resolution;
@@ -74,6 +91,7 @@ RowCheck CheckBodyRow(int row, const QString& text) {
         {1.4, 1, "The ratio of specific heats should be greater than 1.", min_gamma, max_gamma,
          "The ratio of specific heats should be at most 3.", false},
     };
+    Require(row >= 1 && row <= 3, "CheckBodyRow: row outside 1..3");
     const Limits& l = limits[row - 1];
 
     RowCheck check;

@@ -135,6 +135,17 @@ TEST(RowChecks, RowsOutOfTheLibrarysRangeAreCorrectedAfterAMessage) {
     }
 }
 
+#ifdef QELTA_CHECK_BOUNDS
+// The checked build stops on a row or a row count the panels do not have.
+TEST(RowChecksDeathTest, RowsOutsideThePanelStop) {
+    EXPECT_DEATH(CheckBodyRow(0, "1"), "row outside 1..3");
+    EXPECT_DEATH(CheckBodyRow(4, "1"), "row outside 1..3");
+    const double rows[] = {30, 1.5, 1.4};
+    EXPECT_DEATH(RunParameters::FromRows(2, std::span<const double>(rows, 2), 0), "FromRows");
+    EXPECT_DEATH(RunParameters::FromRows(1, std::span<const double>(rows, 3), 0), "FromRows");
+}
+#endif
+
 using TecplotExport = EmptyWorkDir;
 
 // Two unit squares side by side, cell columns of stride 3 (one spare row).
