@@ -118,10 +118,13 @@ struct FetchRanges {
     void MidValues(int caseId, double (&mid)[4]) const;
 };
 
-// The kinds of entry-point call, by what their stop ends. Files: the calls
-// that open or close the library's logs and force history (initial_optics,
+// The kinds of entry-point call, by what their stop ends. Run (the set-up
+// and a step) and NodeValues (a fetch): the run ends. Files: the calls that
+// open or close the library's logs and force history (initial_optics,
 // close_recording_file, close_optics), whose stop is told and changes
-// nothing else.
+// nothing else. Photograph (the run ends) and Schematic (nothing ends) are
+// the window's own calls, as are initial_optics and close_optics: the
+// controller makes none of them.
 enum class LibraryCall { Run, NodeValues, Photograph, Schematic, Files };
 
 // The library entry points that make up a run, the message of a stop
@@ -169,7 +172,10 @@ public:
     virtual void RunRangesTaken() = 0;
     // The gauge back at its start and the panel open for edits.
     virtual void ShowNoRun() = 0;
-    // A stop of the library, after the run has ended (but for Files).
+    // A stop of one of the controller's calls: of Run and NodeValues after
+    // the run has ended, of Files (the force history) with the run as it
+    // was. The window tells the stops of its own calls (Photograph,
+    // Schematic and its Files) here too.
     virtual void RunLibraryStopped(LibraryCall call, const QString& message) = 0;
 };
 
