@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <stdexcept>
@@ -253,6 +254,9 @@ class FakeWindow : public RunObserver {
 public:
     explicit FakeWindow(Log& log) : log_(log) {}
     bool ticking = false;
+    // What a redraw does besides drawing: a photograph that stops ends the
+    // run.
+    std::function<void()> onDraw;
     bool RunTicking() const override { return ticking; }
     void SetRunTicking(bool on) override {
         if (on != ticking) log_.push_back(on ? "on" : "off");
@@ -263,7 +267,10 @@ public:
     void RunSetUp() override { log_.push_back("set up"); }
     void ShowRunPaused(bool paused) override { log_.push_back(paused ? "paused" : "resumed"); }
     void ShowRunProgress() override { log_.push_back("gauge"); }
-    void DrawRun() override { log_.push_back("draw"); }
+    void DrawRun() override {
+        log_.push_back("draw");
+        if (onDraw) onDraw();
+    }
     void PlotTakesFetch() override { log_.push_back("take"); }
     void RedrawRunLater() override { log_.push_back("later"); }
     void RunRangesTaken() override { log_.push_back("ranges"); }
@@ -413,6 +420,25 @@ TEST_F(RunTick, PauseStepAndStop) {
     run.Start(Wedge);
     EXPECT_EQ(run.FStepCount, 0);
     EXPECT_EQ(library.taken, 0);
+}
+
+// A redraw at a fetch that ends the run (a stop of the photograph) ends the
+// tick too: no step is counted and the timer stays off.
+TEST_F(RunTick, ARedrawThatEndsTheRunEndsItsTick) {
+    window.onDraw = [this] { run.End(); };
+    for (bool stepping : {false, true}) {
+        SCOPED_TRACE(stepping ? "stepping" : "running");
+        if (stepping)
+            run.Step(Wedge);
+        else
+            run.Start(Wedge);
+        Take();
+        run.Tick();
+        EXPECT_EQ(Take(), (Log{"off", "step", "fetch", "ranges", "gauge", "draw", "close", "no run"}));
+        EXPECT_FALSE(run.held);
+        EXPECT_FALSE(window.ticking);
+        EXPECT_EQ(run.FStepCount, 0);
+    }
 }
 
 // A row that is no number: the blocks are new and empty, the library is
