@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <utility>
 
 #include "platform/StrictConvert.h"
 #include "qelta.h"
@@ -264,7 +266,16 @@ QString LibraryStopMessage() {
     return QString::fromStdString(text);
 }
 
-RunController::RunController(RunObserver& observer, RunLibrary& library) : observer_(observer), library_(library) {}
+RunClock RunClock::System() {
+    return {[] {
+                using namespace std::chrono;
+                return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+            },
+            &RunController::ProcessCpuMs};
+}
+
+RunController::RunController(RunObserver& observer, RunLibrary& library, RunClock clock)
+    : observer_(observer), library_(library), clock_(std::move(clock)) {}
 
 bool RunController::SetUp(const std::function<RunParameters()>& readParameters) {
     FRealPar = std::make_unique<double[]>(qelta::limits::parameter_block);
@@ -276,8 +287,8 @@ bool RunController::SetUp(const std::function<RunParameters()>& readParameters) 
     held = true;
     observer_.RunSettingUp();
     FStepCount = 0;
-    sinceDraw_.invalidate();
-    sinceFetch_.invalidate();
+    drawStart_.reset();
+    lastFetch_.reset();
     drawPending = false;
     const int capacity = library_.Capacity();
     nodes.FCapacity = capacity;
@@ -345,8 +356,9 @@ void RunController::Tick() {
     if (!Answered(LibraryCall::Run, library_.Step(FProgress))) return;
     if (FStepCount % FDrawInterval == 0) {
         if (!Fetch()) return;
-        fetchGap = sinceFetch_.isValid() ? static_cast<double>(sinceFetch_.nsecsElapsed()) / 1e6 : 0;
-        sinceFetch_.start();
+        const double now = clock_.wallMs();
+        fetchGap = lastFetch_ ? now - *lastFetch_ : 0;
+        lastFetch_ = now;
         if (FStepCount == 0) {
             ranges.Take(nodes);
             if (nodes.FNodeCount > 0) observer_.RunRangesTaken();
@@ -425,19 +437,19 @@ bool RunController::RedrawDue(double sinceDrawMs, double sinceDrawCpuMs, double 
 }
 
 bool RunController::RedrawDue() const {
-    return !sinceDraw_.isValid() || RedrawDue(static_cast<double>(sinceDraw_.nsecsElapsed()) / 1e6,
-                                              ProcessCpuMs() - drawCpuStart_, drawCost_, fetchGap);
+    return !drawStart_ ||
+           RedrawDue(clock_.wallMs() - *drawStart_, clock_.cpuMs() - drawCpuStart_, drawCost_, fetchGap);
 }
 
 double RunController::ProcessCpuMs() { return 1000.0 * static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
 void RunController::Redraw() {
-    sinceDraw_.start();
-    drawCpuStart_ = ProcessCpuMs();
+    drawStart_ = clock_.wallMs();
+    drawCpuStart_ = clock_.cpuMs();
     // The gauge with the plot: the window is composed once for both.
     if (held) observer_.ShowRunProgress();
     observer_.DrawRun();
-    drawCost_ = ProcessCpuMs() - drawCpuStart_;
+    drawCost_ = clock_.cpuMs() - drawCpuStart_;
     drawPending = false;
 }
 

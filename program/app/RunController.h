@@ -7,11 +7,11 @@
 // RunLibrary.
 #pragma once
 
-#include <QElapsedTimer>
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -179,6 +179,15 @@ public:
     virtual void RunLibraryStopped(LibraryCall call, const QString& message) = 0;
 };
 
+// The clocks the redraw rhythm follows, in ms: the wall time and the
+// processor time of the program.
+struct RunClock {
+    std::function<double()> wallMs;
+    std::function<double()> cpuMs;
+    // A steady wall clock and ProcessCpuMs.
+    static RunClock System();
+};
+
 // The states of a run: none held; running (the timer re-armed each tick);
 // paused (timer off); stepping (one tick per press, each redrawn). A tick
 // takes a step and fetches the node values every FDrawInterval steps; the
@@ -187,7 +196,7 @@ public:
 // or Stop) closes the force history and draws the last node values.
 class RunController {
 public:
-    RunController(RunObserver& observer, RunLibrary& library);
+    RunController(RunObserver& observer, RunLibrary& library, RunClock clock = RunClock::System());
 
     // Start: a new run, ticking; Step: one tick, setting up a new run when
     // none is held; readParameters may throw, before the library is called.
@@ -250,10 +259,11 @@ private:
 
     RunObserver& observer_;
     RunLibrary& library_;
-    QElapsedTimer sinceDraw_;   // since the last redraw began
-    QElapsedTimer sinceFetch_;  // since the last fetch
-    double drawCpuStart_ = 0;   // processor time when that redraw began
-    double drawCost_ = 0;       // processor time of that redraw
+    RunClock clock_;
+    std::optional<double> drawStart_;  // wall time when the last redraw of the run began
+    std::optional<double> lastFetch_;  // wall time of the run's last fetch
+    double drawCpuStart_ = 0;          // processor time when that redraw began
+    double drawCost_ = 0;              // processor time of that redraw
 };
 
 }  // namespace vorlantic

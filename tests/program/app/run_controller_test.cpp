@@ -288,11 +288,11 @@ protected:
     Log log;
     FakeLibrary library{log};
     FakeWindow window{log};
-    RunController run{window, library};
+    double wallMs = 0, cpuMs = 0;  // the clocks, moved on by the test alone
+    RunController run{window, library, {[this] { return wallMs; }, [this] { return cpuMs; }}};
     static RunParameters Wedge() { return RunParameters::FromRows(2, std::vector<double>{30, 1.5, 1.4}, 0); }
 
-    // The log since the last call, without the later redraws (they follow
-    // the clocks).
+    // The log since the last call, without the later redraws unless kept.
     Log Take(bool keepLater = false) {
         Log out;
         for (const std::string& e : log)
@@ -420,6 +420,64 @@ TEST_F(RunTick, PauseStepAndStop) {
     run.Start(Wedge);
     EXPECT_EQ(run.FStepCount, 0);
     EXPECT_EQ(library.taken, 0);
+}
+
+// The redraws after the first fetch follow the clocks: at every fetch while
+// they are free; else when the processor time since the last redraw began
+// is five times that redraw's, or when the wall time since then and the gap
+// between the last two fetches make a quarter of a second.
+TEST_F(RunTick, LaterRedrawsKeepTheirShareOfTheProcessorTime) {
+    struct Case {
+        const char* name;
+        double stepWall, stepCpu;  // ms a step takes
+        double drawWall, drawCpu;  // ms a redraw takes
+        std::vector<int> redrawnAt;  // the steps whose fetch is redrawn later
+    };
+    const Case cases[] = {
+        {"free redraws", 1, 1, 0, 0, {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120, 130, 140, 150, 160, 170,
+                                      180, 190, 200, 210, 220}},
+        // 10 ms of the redraw and 40 steps of 1 ms: a fifth.
+        {"a fifth of the processor", 1, 1, 10, 10, {40, 80, 120, 160, 200}},
+        // A waiting library: 230 ms since the redraw began and a gap of 20.
+        {"a quarter second", 2, 0, 10, 10, {110, 220}},
+    };
+    library.steps = 1000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window.onDraw = [this, &c] {
+            wallMs += c.drawWall;
+            cpuMs += c.drawCpu;
+        };
+        run.Start(Wedge);
+        std::vector<int> redrawnAt;
+        double lastFetch = 0, fetchGap = 0;
+        bool pending = false;  // a fetch not yet drawn
+        for (int k = 0; k <= 220; ++k) {
+            Take();
+            wallMs += c.stepWall;
+            cpuMs += c.stepCpu;
+            if (k % 10 == 0) {
+                fetchGap = k == 0 ? 0 : wallMs - lastFetch;
+                lastFetch = wallMs;
+                pending = k > 0;  // the first is drawn at once
+            }
+            run.Tick();
+            const Log seen = Take(true);
+            const bool later = std::count(seen.begin(), seen.end(), "later") == 1;
+            EXPECT_EQ(run.RedrawPending(), pending);
+            EXPECT_EQ(run.fetchGap, fetchGap);
+            if (!later) continue;
+            // The redraw as an event of its own.
+            EXPECT_EQ(seen, (Log{"off", "step", "fetch", "take", "later", "on"}));
+            redrawnAt.push_back(k);
+            run.Redraw();
+            EXPECT_EQ(Take(), (Log{"gauge", "draw"}));
+            EXPECT_FALSE(run.RedrawPending());
+            pending = false;
+        }
+        EXPECT_EQ(redrawnAt, c.redrawnAt);
+        run.End();
+    }
 }
 
 // A redraw at a fetch that ends the run (a stop of the photograph) ends the
