@@ -273,9 +273,6 @@ public:
     // The plot shows the node values of the last run: from its set-up until
     // a case button or an edit after its end shows the schematic.
     bool FPlotShowsRun = false;
-    static bool RedrawDue(double sinceDrawMs, double sinceDrawCpuMs, double drawCpuMs, double fetchGapMs) {
-        return RunController::RedrawDue(sinceDrawMs, sinceDrawCpuMs, drawCpuMs, fetchGapMs);
-    }
     // The panel shows the case and the values the node values were computed
     // from (the blocks of the last run).
     bool PanelShowsRunCase() const;

@@ -708,24 +708,6 @@ TEST_F(MainWindow, SlowRedrawsAreSpacedButComeFourTimesASecond) {
     EXPECT_TRUE(shown.empty());
 }
 
-TEST(RunRedraws, DueAtAShareOfTheTimeOrAfterAQuarterSecond) {
-    struct Case {
-        double since, sinceCpu, cost, gap;
-        bool due;
-    };
-    const Case cases[] = {
-        {0, 0, 0, 0, true},  // free redraws: at every fetch
-        // A fifth of the processor time, whatever else ran meanwhile.
-        {20, 0, 10, 5, false}, {80, 49, 10, 5, false}, {50, 50, 10, 5, true}, {120, 50, 10, 5, true},
-        // Long redraws wait, but not past a quarter second.
-        {100, 100, 100, 20, false}, {229, 229, 100, 20, false}, {230, 230, 100, 20, true},
-        {200, 200, 300, 0, false}, {250, 10, 300, 0, true},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(TfrmMain::RedrawDue(c.since, c.sinceCpu, c.cost, c.gap), c.due)
-            << c.since << " " << c.sinceCpu << " " << c.cost << " " << c.gap;
-}
-
 TEST_F(MainWindow, PauseStepAndStop) {
     // Nothing to pause or stop before the first run.
     w->tbPauseClick();

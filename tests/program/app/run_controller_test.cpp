@@ -422,6 +422,24 @@ TEST_F(RunTick, PauseStepAndStop) {
     EXPECT_EQ(library.taken, 0);
 }
 
+TEST(RunRedraws, DueAtAShareOfTheTimeOrAfterAQuarterSecond) {
+    struct Case {
+        double since, sinceCpu, cost, gap;
+        bool due;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0, true},  // free redraws: at every fetch
+        // A fifth of the processor time, whatever else ran meanwhile.
+        {20, 0, 10, 5, false}, {80, 49, 10, 5, false}, {50, 50, 10, 5, true}, {120, 50, 10, 5, true},
+        // Long redraws wait, but not past a quarter second.
+        {100, 100, 100, 20, false}, {229, 229, 100, 20, false}, {230, 230, 100, 20, true},
+        {200, 200, 300, 0, false}, {250, 10, 300, 0, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RunController::RedrawDue(c.since, c.sinceCpu, c.cost, c.gap), c.due)
+            << c.since << " " << c.sinceCpu << " " << c.cost << " " << c.gap;
+}
+
 // The redraws after the first fetch follow the clocks: at every fetch while
 // they are free; else when the processor time since the last redraw began
 // is five times that redraw's, or when the wall time since then and the gap
