@@ -681,18 +681,32 @@ TEST(FirstFetch, RangesShortestEdgeAndArrowScale) {
         EXPECT_EQ(r.FMinEdge, 0.25);
         EXPECT_DOUBLE_EQ(r.vectorScale, c.vectorScale);
     }
-    // The contours' references: peaks for the wedge and the cone.
+    // The contours' references: peaks of density and pressure for the wedge
+    // and the cone, the middle of each range otherwise; with velocities of
+    // -2..3 and -1..4.
+    for (int k = 0; k < 6; ++k) {
+        n.FNodeUx[k] = cases[0].ux[k];
+        n.FNodeUy[k] = cases[0].uy[k];
+    }
     FetchRanges r0;
     r0.Take(n);
-    for (int caseId : {1, 2, 3, 4, 6, 102}) {
-        SCOPED_TRACE(caseId);
+    struct Mid {
+        int caseId;
+        double mid[4];  // density, pressure, x and y velocity
+    };
+    const Mid mids[] = {
+        {1, {2.25, 0.5, 0.5, 1.5}},    // cylinder
+        {2, {3.5, 3, 0.5, 1.5}},       // wedge
+        {3, {2.25, 0.5, 0.5, 1.5}},    // sphere
+        {4, {3.5, 3, 0.5, 1.5}},       // cone
+        {6, {2.25, 0.5, 0.5, 1.5}},    // explosion
+        {102, {2.25, 0.5, 0.5, 1.5}},  // airfoil
+    };
+    for (const Mid& m : mids) {
+        SCOPED_TRACE(m.caseId);
         double mid[4];
-        r0.MidValues(caseId, mid);
-        const bool peaks = caseId == 2 || caseId == 4;
-        EXPECT_EQ(mid[0], peaks ? 3.5 : 2.25);
-        EXPECT_EQ(mid[1], peaks ? 3 : 0.5);
-        EXPECT_EQ(mid[2], 0);
-        EXPECT_EQ(mid[3], 0);
+        r0.MidValues(m.caseId, mid);
+        for (int v = 0; v < 4; ++v) EXPECT_EQ(mid[v], m.mid[v]) << v;
     }
 
     // A fetch of no node changes nothing.
