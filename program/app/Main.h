@@ -24,6 +24,7 @@
 #include <string>
 
 #include "app/BenchCanvas.h"
+#include "app/QeltaRunLibrary.h"
 #include "app/RunController.h"
 #include "platform/Dialogs.h"
 

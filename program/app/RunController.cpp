@@ -14,7 +14,6 @@
 #include <utility>
 
 #include "platform/StrictConvert.h"
-#include "qelta.h"
 #include "qelta_limits.h"
 
 namespace vorlantic {
@@ -221,49 +220,6 @@ void FetchRanges::MidValues(int caseId, double (&mid)[4]) const {
     mid[1] = peaks ? FPMax : (FPMax + FPMin) / 2;
     mid[2] = (FUxMax + FUxMin) / 2;
     mid[3] = (FUyMax + FUyMin) / 2;
-}
-
-namespace {
-
-class Qelta final : public RunLibrary {
-public:
-    int Capacity() override { return getIntPar(0); }
-    QString Start(const double* real, const int* integer) override {
-        initialize_qelta(real, integer);
-        return LibraryStopMessage();
-    }
-    QString Step(double& progress) override {
-        step(&progress);
-        return LibraryStopMessage();
-    }
-    QString Fetch(NodeValues& n) override {
-        get_cell_vertex(n.FNodeX.get(), n.FNodeY.get(), &n.FNodeCount, n.FCellNodes.get(), &n.FCellCount,
-                        n.FHangNodes.get(), &n.FHangCount, n.FNodeR.get(), n.FNodeP.get(), n.FNodeUx.get(),
-                        n.FNodeUy.get());
-        return LibraryStopMessage();
-    }
-    QString CloseRecording() override {
-        close_recording_file();
-        return LibraryStopMessage();
-    }
-};
-
-}  // namespace
-
-RunLibrary& QeltaRunLibrary() {
-    static Qelta library;
-    return library;
-}
-
-QString LibraryStopMessage() {
-    int size = 0, length = 0;
-    get_stop_message(nullptr, &size, &length);
-    if (length <= 0) return {};
-    std::string text(static_cast<std::size_t>(length) + 1, '\0');
-    size = length + 1;
-    get_stop_message(text.data(), &size, &length);
-    text.resize(static_cast<std::size_t>(length));
-    return QString::fromStdString(text);
 }
 
 RunClock RunClock::System() {

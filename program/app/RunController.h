@@ -139,11 +139,7 @@ public:
     // Closes the force history.
     virtual QString CloseRecording() = 0;
 };
-// The library itself.
-RunLibrary& QeltaRunLibrary();
-// The message of the stop that ended the entry-point call just made; empty
-// when the call ran to its end.
-QString LibraryStopMessage();
+// The library's own is in QeltaRunLibrary.h.
 
 // What a window shows of a run.
 class RunObserver {

@@ -1,7 +1,6 @@
 // The run logic of the main window without a window: the run blocks, the
 // checks of the parameter rows, the Tecplot export, the tick's states and
-// fetch rhythm against a scripted library, the first fetch's ranges, and one
-// run of the library itself.
+// fetch rhythm against a scripted library, and the first fetch's ranges.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "app/RunController.h"
+#include "run_fakes.h"
 #include "support/workdir.h"
 
 namespace vorlantic {
@@ -191,9 +191,6 @@ TEST_F(TecplotExport, AFileThatCannotBeOpenedGivesTheSystemsReason) {
 
 // ---------------------------------------------------------------- the tick
 
-// Everything the library and the window are asked, in order.
-using Log = std::vector<std::string>;
-
 // Two cells of a 2 x 1 grid of squares of side 0.5, with room for 8; the run
 // ends after `steps` steps. A stop can be set for the n-th call (from 1) of
 // each entry point.
@@ -248,39 +245,6 @@ private:
     }
     Log& log_;
     std::map<std::string, int> calls_;
-};
-
-class FakeWindow : public RunObserver {
-public:
-    explicit FakeWindow(Log& log) : log_(log) {}
-    bool ticking = false;
-    // What a redraw does besides drawing: a photograph that stops ends the
-    // run.
-    std::function<void()> onDraw;
-    bool RunTicking() const override { return ticking; }
-    void SetRunTicking(bool on) override {
-        if (on != ticking) log_.push_back(on ? "on" : "off");
-        ticking = on;
-    }
-    void RunArraysMade() override { log_.push_back("arrays"); }
-    void RunSettingUp() override { log_.push_back("setting up"); }
-    void RunSetUp() override { log_.push_back("set up"); }
-    void ShowRunPaused(bool paused) override { log_.push_back(paused ? "paused" : "resumed"); }
-    void ShowRunProgress() override { log_.push_back("gauge"); }
-    void DrawRun() override {
-        log_.push_back("draw");
-        if (onDraw) onDraw();
-    }
-    void PlotTakesFetch() override { log_.push_back("take"); }
-    void RedrawRunLater() override { log_.push_back("later"); }
-    void RunRangesTaken() override { log_.push_back("ranges"); }
-    void ShowNoRun() override { log_.push_back("no run"); }
-    void RunLibraryStopped(LibraryCall call, const QString& message) override {
-        log_.push_back("stopped " + std::to_string(static_cast<int>(call)) + " " + message.toStdString());
-    }
-
-private:
-    Log& log_;
 };
 
 class RunTick : public ::testing::Test {
@@ -716,91 +680,6 @@ TEST(FirstFetch, RangesShortestEdgeAndArrowScale) {
     EXPECT_EQ(r.FRMin, 0);
     EXPECT_EQ(r.FRMax, 1);
     EXPECT_EQ(r.vectorScale, 0);
-}
-
-// ---------------------------------------------------------------- the library
-
-// The library's run calls, logged with the step count of each fetch.
-class LoggedLibrary : public RunLibrary {
-public:
-    explicit LoggedLibrary(const RunController*& run) : run_(run) {}
-    std::vector<int> fetchedAt;
-    int steps = 0, closes = 0;
-    QString stops;
-    int Capacity() override { return library_.Capacity(); }
-    QString Start(const double* real, const int* integer) override { return Told(library_.Start(real, integer)); }
-    QString Step(double& progress) override {
-        ++steps;
-        return Told(library_.Step(progress));
-    }
-    QString Fetch(NodeValues& nodes) override {
-        fetchedAt.push_back(run_->FStepCount);
-        return Told(library_.Fetch(nodes));
-    }
-    QString CloseRecording() override {
-        ++closes;
-        return Told(library_.CloseRecording());
-    }
-
-private:
-    QString Told(const QString& stop) {
-        stops += stop;
-        return stop;
-    }
-    RunLibrary& library_ = QeltaRunLibrary();
-    const RunController*& run_;
-};
-
-using LibraryRun = qelta::testing::WorkDir;
-
-// A wedge run at the lowest resolution, from Start to its end tick.
-TEST_F(LibraryRun, AWedgeRunsToItsEndFetchingEveryTenthStep) {
-    Log log;
-    FakeWindow window(log);
-    const RunController* watched = nullptr;
-    LoggedLibrary library(watched);
-    RunController run(window, library);
-    watched = &run;
-    run.Start([] { return RunParameters::FromRows(2, std::vector<double>{30, 1.5, 1.4}, 0); });
-    ASSERT_TRUE(window.ticking);
-    FetchRanges first;
-    for (int ticks = 0; window.ticking && ticks < 100000; ++ticks) {
-        run.Tick();
-        if (ticks == 0) first = run.ranges;
-    }
-    ASSERT_TRUE(library.stops.isEmpty()) << library.stops.toStdString();
-    ASSERT_FALSE(window.ticking);
-    EXPECT_FALSE(run.held);
-    EXPECT_EQ(run.FStepCount, library.steps);
-    EXPECT_EQ(library.closes, 1);
-    ASSERT_GT(library.steps, 10);
-    std::vector<int> expected;
-    for (int k = 0; k < library.steps; k += 10) expected.push_back(k);
-    expected.push_back(library.steps);  // the end tick's
-    EXPECT_EQ(library.fetchedAt, expected);
-
-    // The first fetch holds the gas at rest (density and pressure 1) and the
-    // gas behind the Mach 1.5 shock: the normal-shock relations give
-    // rho2 / rho1 = (g + 1) M^2 / ((g - 1) M^2 + 2) and
-    // p2 / p1 = 1 + 2 g (M^2 - 1) / (g + 1); the scheme overshoots a little.
-    const double m2 = 1.5 * 1.5, g = 1.4;
-    EXPECT_NEAR(first.FRMin, 1, 1e-9);
-    EXPECT_NEAR(first.FPMin, 1, 1e-9);
-    EXPECT_NEAR(first.FRMax, (g + 1) * m2 / ((g - 1) * m2 + 2), 0.01);
-    EXPECT_NEAR(first.FPMax, 1 + 2 * g * (m2 - 1) / (g + 1), 0.02);
-    EXPECT_GT(first.FMinEdge, 0);
-    EXPECT_GT(first.vectorScale, 0);
-
-    // The last fetch, written whole: corners numbered from 1 within the nodes.
-    const NodeValues& n = run.nodes;
-    ASSERT_GT(n.FCellCount, 0);
-    for (int c = 0; c < n.FCellCount; ++c)
-        for (int k = 0; k < 4; ++k) {
-            const int node = n.FCellNodes[c + static_cast<std::size_t>(k) * n.FCapacity];
-            ASSERT_TRUE(node >= 1 && node <= n.FNodeCount) << c << " " << k;
-        }
-    ASSERT_TRUE(WriteTecplot("final.cfd", n.View()));
-    EXPECT_EQ(qelta::testing::read_lines("final.cfd").size(), std::size_t(3 + n.FNodeCount + n.FCellCount));
 }
 
 }  // namespace
