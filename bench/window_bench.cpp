@@ -191,7 +191,7 @@ struct Window {
         QTest::qWait(200);
     }
 
-    bool running() const { return w->FRunHeld || w->Timer1->isActive(); }
+    bool running() const { return w->FRunControl.held || w->Timer1->isActive(); }
 
     // Runs the event loop until the run has ended.
     void wait_for_end() {
@@ -217,8 +217,8 @@ int window_child(int level, int width, int height) {
         win.wait_for_end();
         const double cpu = process_cpu() - t0;
         const double wall = ms_since(w0, Clock::now()) / 1000;
-        std::printf("cpu %.6f steps %d cells %d wall %.3f frames %d\n", cpu, win.w->FStepCount, win.w->FCellCount,
-                    wall, win.swaps - swaps0);
+        std::printf("cpu %.6f steps %d cells %d wall %.3f frames %d\n", cpu, win.w->FRunControl.FStepCount,
+                    win.w->FRunControl.nodes.FCellCount, wall, win.swaps - swaps0);
     }
     return 0;
 }
@@ -296,8 +296,8 @@ void time_redraws(Window& win, const char* name, int repeats) {
     std::size_t segments = 0;
     for (const auto& s : win.w->FPlot->ContourSeries) segments += s.Lines.size();
     std::printf("redraw, %s: median %.1f ms (CPU %.1f ms), max %.1f ms; %d cells, %zu contour segments\n", name,
-                median(wall), median(cpu), *std::max_element(wall.begin(), wall.end()), win.w->FCellCount,
-                segments);
+                median(wall), median(cpu), *std::max_element(wall.begin(), wall.end()),
+                win.w->FRunControl.nodes.FCellCount, segments);
 }
 
 int probe_child(int level, int width, int height, unsigned seed) {

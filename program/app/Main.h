@@ -3,15 +3,18 @@
 // OpenGL plot of the flow or of its simulated photograph, the progress gauge,
 // the optical-bench editor in the bottom panel and the Tecplot export.
 //
-// Every array that crosses to the library is allocated and freed here; the
-// library fills it and keeps no pointer. The class is defined across files:
-// MainForm.cpp builds the window and connects its controls, each panel's
-// handlers have a file of their own (see the sections below), and
-// MainLibrary.cpp is the one place that calls the library.
+// The run itself (its blocks, states and tick, the node values fetched) is
+// FRunControl's, which calls the library's run entry points; the window
+// forwards its buttons and timer to it and shows the run as its
+// RunObserver, reading the run's fields from it.
+// Every other array that crosses to the library is allocated and freed here;
+// the library fills it and keeps no pointer. The class is defined across
+// files: MainForm.cpp builds the window and connects its controls, each
+// panel's handlers have a file of their own (see the sections below), and
+// MainLibrary.cpp calls the optics' entry points.
 #pragma once
 
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QString>
 
@@ -21,6 +24,8 @@
 #include <string>
 
 #include "app/BenchCanvas.h"
+#include "app/QeltaRunLibrary.h"
+#include "app/RunController.h"
 #include "platform/Dialogs.h"
 
 class QAction;
@@ -74,7 +79,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 };
 
-class TfrmMain : public QMainWindow {
+class TfrmMain : public QMainWindow, public RunObserver {
     Q_OBJECT
 
 public:
@@ -182,7 +187,8 @@ public:
     QTimer* TimerSection = nullptr;
     platform::TSaveDialog SaveDialog1;
 
-    // ---- fields, in declaration order
+    // ---- fields, in declaration order; those of the run are FRunControl's
+    RunController FRunControl{*this, QeltaRunLibrary()};
     std::unique_ptr<ShapeManeger> FShapeManeger;
     std::unique_ptr<TLight> FLight;
     std::unique_ptr<TLense> FFirstLense;
@@ -190,27 +196,13 @@ public:
     std::unique_ptr<TFilm> FFilm;
     std::unique_ptr<TCutoff> FCutoff;
     std::unique_ptr<TSection> FSection;
-    int FStepCount = 0;
-    int FDrawInterval = 0;
-    int FDrawIntervalBase = 0;
     int FCaseId = 0;
-    std::unique_ptr<double[]> FRealPar;
-    double FProgress = 0;
-    std::unique_ptr<int[]> FIntPar;
-    std::unique_ptr<double[]> FNodeX, FNodeY, FNodeR, FNodeP, FNodeUx, FNodeUy;
     std::unique_ptr<double[]> FPhotoImage;
-    int FNodeCount = 0;
-    // Node k (0..3) of cell c (from 0) at c + k FCapacity; numbers from 1.
-    std::unique_ptr<int[]> FCellNodes;
-    int FCapacity = 0;
-    int FCellCount = 0;
     int FContourLevels = 0;
     int FContourVariable = 0;
     int FPhotoNodeCount = 0, FPhotoCellCount = 0;
     std::unique_ptr<int[]> FPhotoCellNodes;
     double FXMin = 0, FXMax = 0, FYMin = 0, FYMax = 0;
-    double FRMax = 0, FRMin = 0, FPMax = 0, FPMin = 0, FUxMin = 0, FUxMax = 0, FUyMin = 0, FUyMax = 0;
-    double FMinEdge = 0;
     std::unique_ptr<double[]> FRayResult;
     std::unique_ptr<double[]> FOpticsRealPar;
     std::unique_ptr<double[]> FElementPar;
@@ -226,7 +218,6 @@ public:
     double FMidValue[4] = {};
     bool FIncludeFlow = false;
     bool FRestrictedUI = false;
-    bool FStepMode = false;
     std::unique_ptr<CLanguage> FLanguage;
     QString FCaseText;
     std::array<QAction*, 3> FLangItems = {};
@@ -235,8 +226,6 @@ public:
     bool FPhotoMode = false;
     bool FShowLegend = false;
     std::unique_ptr<double[]> FPhotoX, FPhotoY, FPhotoValue;
-    std::unique_ptr<int[]> FHangNodes;
-    int FHangCount = 0;
     QString FProgramName;
     double FAngle = 0, FMach = 0, FGamma = 0;
 
@@ -271,10 +260,8 @@ public:
     // (ParameterChanged), as when its editor closes.
     void CommitParameterEdit();
 
-    // ---- run control (MainRun.cpp)
-    // The parameter blocks from the panel and a new run of the library;
-    // false when the library stopped.
-    bool PreProcessingforRun1();
+    // ---- run control (MainRun.cpp): the buttons and the timer forwarded to
+    // FRunControl, and what the window shows of the run
     void tbRun1Click();
     void tbPauseClick();
     void StepbyStepClick();
@@ -284,36 +271,9 @@ public:
     // history closed, the gauge back at its start; the next Start or Step
     // sets up a new run.
     void EndRun();
-    // The gauge back at its start and the panel open for edits: no run.
-    void ShowNoRun();
-    // A run is set up and has not ended: running, paused or stepping.
-    bool FRunHeld = false;
     // The plot shows the node values of the last run: from its set-up until
     // a case button or an edit after its end shows the schematic.
     bool FPlotShowsRun = false;
-    // The redraws of a running run: the plot is redrawn at a fetch unless
-    // redrawing at every fetch would take more than a fifth of the window's
-    // processor time (with the redraws that start and end a run, the window
-    // then costs at most about half as much again as the library); then it
-    // waits for its share, but never longer than a quarter of a second. Node
-    // values fetched and not yet drawn are drawn on Pause. Times in ms: since the last redraw began, in wall and
-    // in processor time, that redraw's processor time, and the wall time
-    // between the last two fetches.
-    static bool RedrawDue(double sinceDrawMs, double sinceDrawCpuMs, double drawCpuMs, double fetchGapMs);
-    bool RedrawDue() const;
-    // The gauge at the run's progress, then DrawExecute, its cost kept for
-    // RedrawDue. The gauge follows the redraws: each change of a control
-    // composes the whole window again (the OpenGL plot is part of it).
-    void RedrawRun();
-    void ShowRunProgress();
-    // Processor time of the program, all its threads (the rasteriser's too).
-    static double ProcessCpuMs();
-    QElapsedTimer FSinceDraw;   // since the last redraw of the run began
-    QElapsedTimer FSinceFetch;  // since the last fetch
-    double FDrawCpuStart = 0;   // processor time when that redraw began, ms
-    double FDrawCost = 0;       // processor time of that redraw, ms
-    double FFetchGap = 0;       // between the last two fetches, ms
-    bool FDrawPending = false;  // node values fetched since the last redraw
     // The panel shows the case and the values the node values were computed
     // from (the blocks of the last run).
     bool PanelShowsRunCase() const;
@@ -322,27 +282,39 @@ public:
     // otherwise the run ends first and false. A parameter edit during a run
     // waits for the next Start and ends nothing.
     bool RunKeepsItsCase(int caseId);
+    // The run's values from the rows of the list shown for the case, each
+    // read by row(list, r), and the resolution slider.
+    RunParameters ShownParameters(double (*row)(const TValueListEditor*, int)) const;
 
-    // ---- the link to the library (MainLibrary.cpp): every call of an entry
-    // point, and what a stop of the library shows
-    // Files: the calls that open or close the library's logs and force
-    // history (initial_optics, close_recording_file, close_optics), whose
-    // stop is told and changes nothing else.
-    enum class LibraryCall { Run, NodeValues, Photograph, Schematic, Files };
-    // After an entry-point call: true when it ran to its end. After a stop,
-    // the library's message in a message box; a stop of a run call, the node
-    // values or the photograph ends the run first, and the last two let the
-    // plot go of the arrays the library left half filled. A schematic that
-    // stops again with the same message shows no second box.
+    // What the window shows of a run. The gauge follows the redraws: each
+    // change of a control composes the whole window again (the OpenGL plot
+    // is part of it).
+    bool RunTicking() const override;
+    void SetRunTicking(bool on) override;
+    void RunArraysMade() override;
+    void RunSettingUp() override;
+    void RunSetUp() override;
+    void ShowRunPaused(bool paused) override;
+    void ShowRunProgress() override;
+    void DrawRun() override;
+    void PlotTakesFetch() override;
+    void RedrawRunLater() override;
+    void RunRangesTaken() override;
+    void ShowNoRun() override;
+    // The library's message in a message box; after a stop of the node
+    // values or the photograph the plot lets go of the arrays the library
+    // left half filled. A schematic that stops again with the same message
+    // shows no second box.
+    void RunLibraryStopped(LibraryCall call, const QString& message) override;
+
+    // ---- the link to the library (MainLibrary.cpp): the optics' calls, and
+    // what a stop of the library shows
+    // After an optics call: true when it ran to its end. After a stop, as
+    // RunLibraryStopped: a stop of the photograph ends the run first.
     bool LibraryAnswered(LibraryCall call);
     // initial_optics and the bench's capacities; close_optics.
     void OpenOptics();
     void CloseOptics();
-    // initialize_qelta with FRealPar and FIntPar (the node arrays made at the
-    // first run); step into FProgress; close_recording_file.
-    bool StartLibraryRun();
-    bool StepLibraryRun();
-    void CloseRecording();
     // OPTICS_SHADOWGRAPH_A0 with the bench's tables into the schematic's rays.
     void TraceSchematic();
     QString FSchematicStop;  // the message of the schematic's last stop
@@ -447,12 +419,6 @@ private:
     void SetImageIndex(QObject* target, int index);
     void SetLanguage(int index);
     void ImagePlaceClick(QAction* item, int place);
-    // The node arrays, the cell tables and the picture, at the first run.
-    void AllocateNodeArrays();
-    // Value ranges, the shortest edge and the vector scale at the first fetch.
-    void TakeFirstFetchRanges();
-    // get_cell_vertex into the node arrays; false when the library stopped.
-    bool FetchNodeValues();
     // OPTICS_SHADOWGRAPH_A with the main window's arrays and the window
     // arguments of the current view, after flattening the bench when asked;
     // false when the library stopped.

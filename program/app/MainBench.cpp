@@ -116,7 +116,7 @@ void TfrmMain::btnOKClick() {
     FModelWidth = kModelWidth;
     FModelHeight = kModelHeight;
     DrawModel();
-    if (FNodeR && FNodeCount > 0) DrawExecute();
+    if (FRunControl.nodes.FNodeR && FRunControl.nodes.FNodeCount > 0) DrawExecute();
 
     cbIlluminatingUnit->setEditable(false);
     cbRecordingUnit->setEditable(false);
@@ -257,7 +257,7 @@ void TfrmMain::ImageModelMouseMove(Qt::MouseButtons, int x, int y) {
     ImageModel->Canvas.Clear();
     ShapeToWorld(FShapeManeger->Focus());
     DrawModel();
-    if (FNodeR && FNodeCount > 0) DrawExecute();
+    if (FRunControl.nodes.FNodeR && FRunControl.nodes.FNodeCount > 0) DrawExecute();
 }
 
 void TfrmMain::ImageModelMouseUp(Qt::MouseButton, int x, int y) {

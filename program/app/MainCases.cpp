@@ -3,10 +3,12 @@
 #include "app/Main.h"
 
 #include <QLabel>
+#include <QSlider>
 #include <QToolButton>
 
-#include <cmath>
+#include <algorithm>
 #include <limits>
+#include <span>
 
 #include "app/MainShared.h"
 #include "controls/MyOpenGL.h"
@@ -15,7 +17,6 @@
 #include "platform/FloatText.h"
 #include "platform/MessageBoxes.h"
 #include "platform/StrictConvert.h"
-#include "qelta_limits.h"
 #include "controls/MyProgressBar.h"
 
 namespace vorlantic {
@@ -39,23 +40,25 @@ void TfrmMain::SelectCase(QToolButton* button, int caseId, int axisFlag, const Q
 }
 
 bool TfrmMain::PanelShowsRunCase() const {
-    if (!FRealPar || !FIntPar || FIntPar[4] != FCaseId) return false;
-    auto row = [](const TValueListEditor* list, int r) {
+    if (!FRunControl.FRealPar || !FRunControl.FIntPar) return false;
+    const RunParameters shown = ShownParameters([](const TValueListEditor* list, int r) {
         return platform::StrToFloatDef(list->Value(r), std::numeric_limits<double>::quiet_NaN());
-    };
-    // As PreProcessingforRun1 fills the blocks.
-    const bool twoRows = FCaseId == 1 || FCaseId == 3;
-    const double mach = twoRows ? row(ValueList2, 1) : row(ValList, 2);
-    const double angle = twoRows ? 0 : row(ValList, 1);
-    const double gamma = twoRows ? row(ValueList2, 2) : row(ValList, 3);
-    return mach == FRealPar[1] && angle == FRealPar[2] && gamma == FRealPar[3];
+    });
+    return shown.FilledInto(FRunControl.FRealPar.get(), FRunControl.FIntPar.get());
+}
+
+RunParameters TfrmMain::ShownParameters(double (*row)(const TValueListEditor*, int)) const {
+    const bool twoRows = RunParameters::TwoRows(FCaseId);
+    const TValueListEditor* list = twoRows ? ValueList2 : ValList;
+    const int count = twoRows ? 2 : 3;
+    double rows[3] = {};
+    for (int r = 0; r < count; ++r) rows[r] = row(list, r + 1);
+    return RunParameters::FromRows(FCaseId, std::span<const double>(rows, count),
+                                   std::clamp(TrackBar1->value(), 0, kMaxResolution));
 }
 
 bool TfrmMain::RunKeepsItsCase(int caseId) {
-    if (!FRunHeld) return false;
-    if (caseId == FCaseId && PanelShowsRunCase()) return true;
-    EndRun();
-    return false;
+    return FRunControl.KeepRun(caseId == FCaseId && PanelShowsRunCase());
 }
 
 void TfrmMain::ClearPlot() {
@@ -183,7 +186,7 @@ void TfrmMain::ParameterChanged() {
     CheckParameters();
     // During a run the edit waits for the next Start: the run, its plot and
     // its labels go on as they were.
-    if (FRunHeld) return;
+    if (FRunControl.held) return;
     switch (FCaseId) {
         case 1: sbCylinderClick(); break;
         case 2: sbWedgeClick(); break;
@@ -195,49 +198,17 @@ void TfrmMain::ParameterChanged() {
 
 void TfrmMain::CheckParameters() {
     if (FCaseId != 2 && FCaseId != 4) return;
-    // A row that is not a number takes its default without a message.
-    auto read = [this](int row, double fallback) {
-        constexpr double kNotANumber = -1.0001;
-        double value = platform::StrToFloatDef(ValList->Value(row), kNotANumber);
-        if (value == kNotANumber) {
-            ValList->SetValue(row, platform::FloatToQString(fallback));
-            value = fallback;
+    double* values[] = {&FAngle, &FMach, &FGamma};
+    for (int row = 1; row <= 3; ++row) {
+        const RowCheck check = CheckBodyRow(row, ValList->Value(row));
+        *values[row - 1] = check.value;
+        for (const RowFix& fix : check.fixes) {
+            if (fix.message)
+                platform::MessageBox(fix.message, fix.warning ? "Warning" : "Error", platform::MsgButtons::Ok,
+                                     fix.warning ? platform::MsgIcon::Warning : platform::MsgIcon::Error, this);
+            ValList->SetValue(fix.row, platform::FloatToQString(fix.value));
         }
-        return value;
-    };
-    auto correct = [this](int row, const char* text, const char* caption, platform::MsgIcon icon, double value) {
-        platform::MessageBox(text, caption, platform::MsgButtons::Ok, icon, this);
-        ValList->SetValue(row, platform::FloatToQString(value));
-    };
-    using platform::MsgIcon;
-
-    using qelta::limits::max_body_angle;
-    using qelta::limits::min_body_angle;
-    using qelta::limits::max_gamma;
-    using qelta::limits::min_gamma;
-    using qelta::limits::min_shock_mach;
-    // The window's own cap of the Mach number, far below the library's.
-    constexpr double kMaxMach = 10;
-
-    FAngle = read(1, 30);
-    if (!(FAngle >= min_body_angle)) correct(1, "Wedge angle should be positive.", "Error", MsgIcon::Error, 0.001);
-    if (FAngle > max_body_angle)
-        correct(1, "Wedge angle should be below 90 degrees.", "Error", MsgIcon::Error, max_body_angle);
-
-    FMach = read(2, 3);
-    if (!(FMach >= min_shock_mach))
-        correct(2, "Shock Mach number must be greater than 1.", "Error", MsgIcon::Error, 1.001);
-    if (FMach > kMaxMach)
-        correct(2,
-                "Numerical results can be different from the reality significantly for a strong shock wave. "
-                "The Mach number is set below 10.",
-                "Warning", MsgIcon::Warning, kMaxMach);
-
-    FGamma = read(3, 1.4);
-    if (!(FGamma >= 1))
-        correct(3, "The ratio of specific heats should be greater than 1.", "Error", MsgIcon::Error, min_gamma);
-    if (FGamma > max_gamma)
-        correct(3, "The ratio of specific heats should be at most 3.", "Error", MsgIcon::Error, max_gamma);
+    }
 }
 
 }  // namespace vorlantic

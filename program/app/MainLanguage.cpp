@@ -37,7 +37,7 @@ void TfrmMain::ApplyLanguage() {
     Help1->setTitle(Text("Help"));
     HelpAbout1->setText(Text("About"));
     tbRun1->setToolTip(Text("GoNow"));
-    tbPause->setToolTip(!(FProgress > 0) || Timer1->isActive() ? Text("Pause") : Text("Resume"));
+    tbPause->setToolTip(!(FRunControl.FProgress > 0) || Timer1->isActive() ? Text("Pause") : Text("Resume"));
     tbCopy1->setToolTip(Text("CopyPicture"));
     sbLegend->setToolTip(Text("ShowLegend"));
     tbObjProperty->setToolTip(Text("ObjectProperties"));

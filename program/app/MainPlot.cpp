@@ -29,19 +29,16 @@ void TfrmMain::DrawExecute(bool paint) {
     // stop on a grid of no nodes. Nor once a case or values have been chosen
     // since: the schematic shows them, and the node values of the last run
     // do not come back under their labels.
-    if (!FPlot || !FNodeR || FNodeCount <= 0 || !FPlotShowsRun) return;
-    if (FStepCount == 0) {
+    const NodeValues& nodes = FRunControl.nodes;
+    if (!FPlot || !nodes.FNodeR || nodes.FNodeCount <= 0 || !FPlotShowsRun) return;
+    if (FRunControl.FStepCount == 0) {
         if (!FitView()) return;
-        bool peaks = FCaseId == 2 || FCaseId == 4;
-        FMidValue[0] = peaks ? FRMax : (FRMax + FRMin) / 2;
-        FMidValue[1] = peaks ? FPMax : (FPMax + FPMin) / 2;
-        FMidValue[2] = (FUxMax + FUxMin) / 2;
-        FMidValue[3] = (FUyMax + FUyMin) / 2;
+        FRunControl.ranges.MidValues(FCaseId, FMidValue);
     }
-    FPlot->CellNodes = FCellNodes.get();
-    FPlot->NodeCount = FNodeCount;
-    FPlot->CellStride = FCapacity;
-    FPlot->CellCount = FCellCount;
+    FPlot->CellNodes = nodes.FCellNodes.get();
+    FPlot->NodeCount = nodes.FNodeCount;
+    FPlot->CellStride = nodes.FCapacity;
+    FPlot->CellCount = nodes.FCellCount;
     FPlot->ImageRGB = FOpticsIntPar[kColour];
 
     if (FPhotoMode) {
@@ -71,8 +68,8 @@ void TfrmMain::DrawExecute(bool paint) {
         FPlot->CellCount = FPhotoCellCount;
     } else {
         FPlot->PhotoMode = false;
-        FPlot->NodeX = FNodeX.get();
-        FPlot->NodeY = FNodeY.get();
+        FPlot->NodeX = nodes.FNodeX.get();
+        FPlot->NodeY = nodes.FNodeY.get();
         FPlot->ShowGrid = chkMesh->isChecked();
         FPlot->ShowVector = chkVector->isChecked();
         FPlot->ShowContour = chkContour->isChecked();
@@ -82,9 +79,9 @@ void TfrmMain::DrawExecute(bool paint) {
         FPlot->ContourLineCount = std::min(FContourLevels, kMaxContourLevels - 1) + 1;
 
         int variable = FContourVariable >= 1 && FContourVariable <= 3 ? FContourVariable : 0;
-        const double* values[] = {FNodeR.get(), FNodeP.get(), FNodeUx.get(), FNodeUy.get()};
-        FPlot->setVariables(FNodeX.get(), FNodeY.get(), FNodeCount, FCellNodes.get(), FNodeUx.get(), FNodeUy.get(),
-                            values[variable]);
+        const double* values[] = {nodes.FNodeR.get(), nodes.FNodeP.get(), nodes.FNodeUx.get(), nodes.FNodeUy.get()};
+        FPlot->setVariables(nodes.FNodeX.get(), nodes.FNodeY.get(), nodes.FNodeCount, nodes.FCellNodes.get(),
+                            nodes.FNodeUx.get(), nodes.FNodeUy.get(), values[variable]);
         FPlot->ValueMid = FMidValue[variable];
 
         if (!chkContour->isChecked() && !chkContourLines->isChecked())
@@ -114,12 +111,13 @@ bool TfrmMain::FitView() {
         FYMin = *ya;
         FYMax = *yb;
     };
-    if (FPhotoMode && FNodeR && FNodeCount > 0) {
+    const NodeValues& nodes = FRunControl.nodes;
+    if (FPhotoMode && nodes.FNodeR && nodes.FNodeCount > 0) {
         ioparainput();
         if (!TracePhotograph(false)) return false;
         box(FPhotoX.get(), FPhotoY.get(), FPhotoNodeCount);
-    } else if (FNodeX && FNodeCount > 0) {
-        box(FNodeX.get(), FNodeY.get(), FNodeCount);
+    } else if (nodes.FNodeX && nodes.FNodeCount > 0) {
+        box(nodes.FNodeX.get(), nodes.FNodeY.get(), nodes.FNodeCount);
     }
     double mx = 0.08 * (FXMax - FXMin), my = 0.08 * (FYMax - FYMin);
     MyOpenGL1->SetView(FXMin - mx, FXMax + mx, FYMin - my, FYMax + my, 0, 1);
@@ -232,7 +230,7 @@ void TfrmMain::sbGrayscaleClick() {
         TabSheetModelResize();
     }
     sbGrayscale->setToolTip(FPhotoMode ? "Conventional plot" : "Simulated photo");
-    if (!FNodeR || FNodeCount <= 0) return;
+    if (!FRunControl.nodes.FNodeR || FRunControl.nodes.FNodeCount <= 0) return;
     chkContour->setText(FPhotoMode ? "Photo" : "Contour");
     FitLeftPanelTexts();
     chkContourLines->setVisible(!FPhotoMode);

@@ -33,17 +33,6 @@ void TfrmMain::FormCreate() {
     FLanguage->SelectLanguage(0);
     ApplyLanguage();
 
-    FStepCount = 0;
-    FDrawIntervalBase = 10;
-    FRMax = 1;
-    FRMin = 0;
-    FNodeX.reset();
-    FNodeY.reset();
-    FNodeR.reset();
-    FNodeP.reset();
-    FNodeUx.reset();
-    FNodeUy.reset();
-
     FPlot = MyOpenGL1->AddQuadrilaterals(0, 0, 1, 1, 255);
     FContourLevels = 30;
     FContourVariable = 0;
@@ -55,7 +44,6 @@ void TfrmMain::FormCreate() {
     ValueList2->InsertRow("Shock Mach Number", "3.0");
     ValueList2->InsertRow("Ratio of Specific heats", "1.4");
 
-    FNodeCount = 0;
     FCaseText = "Click above button to select a case";
     Label1->setText(FCaseText);
 
@@ -120,6 +108,13 @@ void TfrmMain::FormClose() {
     TimerSection->stop();
     // A row still being edited closes with the window: nothing to check.
     for (TValueListEditor* list : {ValList, ValueList2}) disconnect(list, nullptr, this, nullptr);
+    if (FRunControl.nodes.FNodeX) {
+        // The plot borrows these arrays.
+        FPlot->setVariables(nullptr, nullptr, 0, nullptr, nullptr, nullptr, nullptr);
+        FPlot->Image = FPlot->Intensity = FPlot->ImageGridX = FPlot->ImageGridY = nullptr;
+    }
+    // A run held ends while the gauge and the optics block are still there.
+    FRunControl.Release();
     FLanguage.reset();
     FShapeManeger.reset();
     FLight.reset();
@@ -128,27 +123,12 @@ void TfrmMain::FormClose() {
     FFilm.reset();
     FCutoff.reset();
     FSection.reset();
-    FRealPar.reset();
-    FIntPar.reset();
-    if (FNodeX) {
-        // The plot borrows these arrays.
-        FPlot->setVariables(nullptr, nullptr, 0, nullptr, nullptr, nullptr, nullptr);
-        FPlot->Image = FPlot->Intensity = FPlot->ImageGridX = FPlot->ImageGridY = nullptr;
-        FNodeX.reset();
-        FNodeY.reset();
-        FNodeR.reset();
-        FNodeP.reset();
-        FNodeUx.reset();
-        FNodeUy.reset();
-        FCellNodes.reset();
-        FHangNodes.reset();
-        FPhotoX.reset();
-        FPhotoY.reset();
-        FPhotoValue.reset();
-        FPhotoCellNodes.reset();
-        FPhotoImage.reset();
-        FNodeCount = FCellCount = FHangCount = FPhotoNodeCount = FPhotoCellCount = 0;
-    }
+    FPhotoX.reset();
+    FPhotoY.reset();
+    FPhotoValue.reset();
+    FPhotoCellNodes.reset();
+    FPhotoImage.reset();
+    FPhotoNodeCount = FPhotoCellCount = 0;
     if (FOpticsRealPar) {
         FOpticsRealPar.reset();
         FElementPar.reset();

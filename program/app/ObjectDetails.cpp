@@ -16,7 +16,9 @@ TfrmProperty* frmProperty = nullptr;
 
 namespace {
 
-bool HasFlowData() { return frmMain && frmMain->FNodeR && frmMain->FNodeCount > 0; }
+bool HasFlowData() {
+    return frmMain && frmMain->FRunControl.nodes.FNodeR && frmMain->FRunControl.nodes.FNodeCount > 0;
+}
 
 }  // namespace
 

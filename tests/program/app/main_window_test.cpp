@@ -66,7 +66,7 @@ protected:
         w->tbRun1Click();
         bool stepped = WaitForSteps(1);
         w->Timer1->stop();
-        return stepped && w->FNodeCount > 0;
+        return stepped && w->FRunControl.nodes.FNodeCount > 0;
     }
 };
 
@@ -173,11 +173,11 @@ TEST_F(MainWindow, StartsWithTheWedgeAndARestrictedInterface) {
     // The wedge schematic is drawn; no run has happened.
     EXPECT_TRUE(w->MyOpenGL1->DraftOn);
     EXPECT_EQ(w->MyOpenGL1->DraftType, 0);
-    EXPECT_EQ(w->FStepCount, 0);
+    EXPECT_EQ(w->FRunControl.FStepCount, 0);
     EXPECT_FALSE(w->Timer1->isActive());
-    EXPECT_EQ(w->FNodeX, nullptr);
-    EXPECT_EQ(w->FRealPar, nullptr);
-    EXPECT_EQ(w->FNodeCount, 0);
+    EXPECT_EQ(w->FRunControl.nodes.FNodeX, nullptr);
+    EXPECT_EQ(w->FRunControl.FRealPar, nullptr);
+    EXPECT_EQ(w->FRunControl.nodes.FNodeCount, 0);
     EXPECT_EQ(w->MyProgressBar1->Text(), "Start Simulation");
 
     // The optics tables as the library sizes them, and the iopara defaults.
@@ -207,6 +207,21 @@ TEST_F(MainWindow, ClosingBeforeAnyRunFreesWhatExists) {
     EXPECT_EQ(w->FElementPar, nullptr);
     EXPECT_EQ(w->FRayResult, nullptr);
     EXPECT_EQ(w->FShapeManeger, nullptr);
+    EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(MainWindow, ClosingDuringARunEndsItAndFreesItsArrays) {
+    w->TrackBar1->setValue(0);
+    w->tbRun1Click();
+    ASSERT_TRUE(WaitForSteps(3));
+    EXPECT_TRUE(w->close());
+    EXPECT_FALSE(w->Timer1->isActive());
+    EXPECT_FALSE(w->FRunControl.held);
+    EXPECT_EQ(w->FRunControl.FRealPar, nullptr);
+    EXPECT_EQ(w->FRunControl.nodes.FNodeX, nullptr);
+    EXPECT_EQ(w->FPhotoImage, nullptr);
+    EXPECT_EQ(w->FRunControl.nodes.FNodeCount, 0);
+    EXPECT_EQ(w->FRunControl.FStepCount, 0);
     EXPECT_TRUE(shown.empty());
 }
 
@@ -391,9 +406,9 @@ TEST_F(MainWindow, AnEditTakesEffectWhenItsEditorClosesOrARunControlIsUsed) {
         }
         EXPECT_EQ(w->ValList->indexWidget(w->ValList->model()->index(0, 1)), nullptr);  // the editor closed
         EXPECT_DOUBLE_EQ(platform::StrToFloat(w->ValList->Value(1)), c.angle);
-        ASSERT_NE(w->FRealPar, nullptr);
-        EXPECT_DOUBLE_EQ(w->FRealPar[2], c.angle);
-        EXPECT_DOUBLE_EQ(w->FRealPar[1], 10);
+        ASSERT_NE(w->FRunControl.FRealPar, nullptr);
+        EXPECT_DOUBLE_EQ(w->FRunControl.FRealPar[2], c.angle);
+        EXPECT_DOUBLE_EQ(w->FRunControl.FRealPar[1], 10);
     }
 }
 
@@ -478,7 +493,7 @@ TEST_F(MainWindow, ATextThatIsNotANumberStopsTheAction) {
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].text, "'1,4' is not a valid floating point value.");
     EXPECT_FALSE(w->Timer1->isActive());
-    EXPECT_EQ(w->FNodeX, nullptr);
+    EXPECT_EQ(w->FRunControl.nodes.FNodeX, nullptr);
     EXPECT_FALSE(fs::exists("record.txt"));
 }
 
@@ -488,33 +503,34 @@ TEST_F(MainWindow, WedgeRunsToItsEndThroughTheTimerAndIsPhotographed) {
     w->TrackBar1->setValue(0);
     w->tbRun1->click();
     ASSERT_TRUE(w->Timer1->isActive());
-    ASSERT_NE(w->FRealPar, nullptr);
-    EXPECT_DOUBLE_EQ(w->FRealPar[1], 1.5);
-    EXPECT_DOUBLE_EQ(w->FRealPar[2], 30);
-    EXPECT_DOUBLE_EQ(w->FRealPar[3], 1.4);
-    EXPECT_EQ(w->FIntPar[2], 0);
-    EXPECT_EQ(w->FIntPar[4], 2);
-    EXPECT_EQ(w->FIntPar[5], 0);
-    EXPECT_EQ(w->FCapacity, 200000);
+    ASSERT_NE(w->FRunControl.FRealPar, nullptr);
+    EXPECT_DOUBLE_EQ(w->FRunControl.FRealPar[1], 1.5);
+    EXPECT_DOUBLE_EQ(w->FRunControl.FRealPar[2], 30);
+    EXPECT_DOUBLE_EQ(w->FRunControl.FRealPar[3], 1.4);
+    EXPECT_EQ(w->FRunControl.FIntPar[2], 0);
+    EXPECT_EQ(w->FRunControl.FIntPar[4], 2);
+    EXPECT_EQ(w->FRunControl.FIntPar[5], 0);
+    EXPECT_EQ(w->FRunControl.nodes.FCapacity, 200000);
     EXPECT_FALSE(w->MyOpenGL1->DraftOn);
 
     // The first fetch fits the view and takes the ranges.
     ASSERT_TRUE(WaitForSteps(1));
     double xmin = w->FXMin, xmax = w->FXMax, ymin = w->FYMin, ymax = w->FYMax;
-    ASSERT_GT(w->FNodeCount, 0);
-    EXPECT_EQ(xmin, *std::min_element(w->FNodeX.get(), w->FNodeX.get() + w->FNodeCount));
-    EXPECT_EQ(ymax, *std::max_element(w->FNodeY.get(), w->FNodeY.get() + w->FNodeCount));
+    ASSERT_GT(w->FRunControl.nodes.FNodeCount, 0);
+    const NodeValues& nodes = w->FRunControl.nodes;
+    EXPECT_EQ(xmin, *std::min_element(nodes.FNodeX.get(), nodes.FNodeX.get() + nodes.FNodeCount));
+    EXPECT_EQ(ymax, *std::max_element(nodes.FNodeY.get(), nodes.FNodeY.get() + nodes.FNodeCount));
     EXPECT_FLOAT_EQ(w->MyOpenGL1->WorldX0, xmin - 0.08 * (xmax - xmin));
     EXPECT_FLOAT_EQ(w->MyOpenGL1->WorldX1, xmax + 0.08 * (xmax - xmin));
     EXPECT_FLOAT_EQ(w->MyOpenGL1->WorldY0, ymin - 0.08 * (ymax - ymin));
     EXPECT_FLOAT_EQ(w->MyOpenGL1->WorldY1, ymax + 0.08 * (ymax - ymin));
     EXPECT_FLOAT_EQ(w->FPlot->TransX, -0.04 * (xmax - xmin));
-    EXPECT_GT(w->FRMax, w->FRMin);
-    EXPECT_DOUBLE_EQ(w->FMidValue[0], w->FRMax);  // the wedge's reference is the maximum
-    EXPECT_GT(w->FMinEdge, 0);
+    EXPECT_GT(w->FRunControl.ranges.FRMax, w->FRunControl.ranges.FRMin);
+    EXPECT_DOUBLE_EQ(w->FMidValue[0], w->FRunControl.ranges.FRMax);  // the wedge's reference is the maximum
+    EXPECT_GT(w->FRunControl.ranges.FMinEdge, 0);
     EXPECT_TRUE(std::isfinite(w->FPlot->VectorScale));
     EXPECT_GT(w->FPlot->VectorScale, 0);
-    EXPECT_EQ(w->FPlot->NodeX, w->FNodeX.get());
+    EXPECT_EQ(w->FPlot->NodeX, w->FRunControl.nodes.FNodeX.get());
     EXPECT_EQ(w->FPlot->CellStride, 200000);
     EXPECT_FALSE(w->FPlot->PhotoMode);
     EXPECT_TRUE(w->MyOpenGL1->LegendOn);
@@ -528,11 +544,11 @@ TEST_F(MainWindow, WedgeRunsToItsEndThroughTheTimerAndIsPhotographed) {
             lastProgress = w->MyProgressBar1->Progress();
         }
     }
-    ASSERT_FALSE(w->Timer1->isActive()) << "run not ended after " << w->FStepCount << " steps";
+    ASSERT_FALSE(w->Timer1->isActive()) << "run not ended after " << w->FRunControl.FStepCount << " steps";
 
     // The end tick: final values, gauge back to its start text.
-    EXPECT_EQ(w->FProgress, 0);
-    EXPECT_GT(w->FStepCount, 1);
+    EXPECT_EQ(w->FRunControl.FProgress, 0);
+    EXPECT_GT(w->FRunControl.FStepCount, 1);
     EXPECT_EQ(w->MyProgressBar1->Progress(), 0);
     EXPECT_EQ(w->MyProgressBar1->Text(), "Start Simulation");
     EXPECT_EQ(w->MyProgressBar1->TextForeColor(), QColor(255, 0, 0));
@@ -542,18 +558,18 @@ TEST_F(MainWindow, WedgeRunsToItsEndThroughTheTimerAndIsPhotographed) {
     EXPECT_TRUE(shown.empty());
 
     // Node values of the last fetch: corners counted from 1, sound states.
-    int n = w->FNodeCount, cells = w->FCellCount;
+    int n = w->FRunControl.nodes.FNodeCount, cells = w->FRunControl.nodes.FCellCount;
     ASSERT_GT(n, 4);
     ASSERT_GT(cells, 0);
     for (int c = 0; c < cells; ++c)
         for (int k = 0; k < 4; ++k) {
-            int node = w->FCellNodes[c + std::size_t(k) * w->FCapacity];
+            int node = w->FRunControl.nodes.FCellNodes[c + std::size_t(k) * w->FRunControl.nodes.FCapacity];
             ASSERT_GE(node, 1);
             ASSERT_LE(node, n);
         }
     for (int i = 0; i < n; ++i) {
-        ASSERT_GT(w->FNodeR[i], 0);
-        ASSERT_GT(w->FNodeP[i], 0);
+        ASSERT_GT(w->FRunControl.nodes.FNodeR[i], 0);
+        ASSERT_GT(w->FRunControl.nodes.FNodeP[i], 0);
     }
 
     // The export of the final state.
@@ -569,15 +585,15 @@ TEST_F(MainWindow, WedgeRunsToItsEndThroughTheTimerAndIsPhotographed) {
     std::istringstream first(lines[3]);
     double x, y, r, p, ux, uy;
     ASSERT_TRUE(first >> x >> y >> r >> p >> ux >> uy);
-    EXPECT_NEAR(x, w->FNodeX[0], 5e-7);
-    EXPECT_NEAR(r, w->FNodeR[0], 5e-7);
+    EXPECT_NEAR(x, w->FRunControl.nodes.FNodeX[0], 5e-7);
+    EXPECT_NEAR(r, w->FRunControl.nodes.FNodeR[0], 5e-7);
     EXPECT_NE(lines[3].find('.'), std::string::npos);
     for (int c = 0; c < cells; ++c) {
         std::istringstream cell(lines[3 + n + c]);
         int a[4];
         ASSERT_TRUE(cell >> a[0] >> a[1] >> a[2] >> a[3]) << lines[3 + n + c];
         for (int k = 0; k < 4; ++k) {
-            EXPECT_EQ(a[k], w->FCellNodes[c + std::size_t(k) * w->FCapacity]);
+            EXPECT_EQ(a[k], w->FRunControl.nodes.FCellNodes[c + std::size_t(k) * w->FRunControl.nodes.FCapacity]);
             ASSERT_GE(a[k], 1);
             ASSERT_LE(a[k], n);
         }
@@ -614,7 +630,7 @@ TEST_F(MainWindow, WedgeRunsToItsEndThroughTheTimerAndIsPhotographed) {
     EXPECT_EQ(w->chkContour->text(), "Contour");
     EXPECT_TRUE(visible(w->chkVector));
     EXPECT_FALSE(w->FPlot->PhotoMode);
-    EXPECT_EQ(w->FPlot->NodeX, w->FNodeX.get());
+    EXPECT_EQ(w->FPlot->NodeX, w->FRunControl.nodes.FNodeX.get());
     EXPECT_EQ(w->sbGrayscale->property("ImageIndex").toInt(), 35);
     EXPECT_TRUE(shown.empty());
 }
@@ -629,15 +645,15 @@ TEST_F(MainWindow, ARunComposesTheWindowOnlyForItsRedraws) {
     w->TrackBar1->setValue(0);
     w->tbRun1Click();
     ASSERT_TRUE(WaitWhileRunning());
-    const int steps = w->FStepCount;
+    const int steps = w->FRunControl.FStepCount;
     ASSERT_GT(steps, 100);
     // The start, a redraw at most at every tenth step, the end.
     EXPECT_LE(frames, 2 + steps / 10 + 1);
     EXPECT_LE(gauge.paints, frames);
     // The last redraw shows the last fetch.
-    EXPECT_EQ(w->FPlot->NodeCount, w->FNodeCount);
-    EXPECT_EQ(w->FPlot->CellCount, w->FCellCount);
-    EXPECT_FALSE(w->FDrawPending);
+    EXPECT_EQ(w->FPlot->NodeCount, w->FRunControl.nodes.FNodeCount);
+    EXPECT_EQ(w->FPlot->CellCount, w->FRunControl.nodes.FCellCount);
+    EXPECT_FALSE(w->FRunControl.drawPending);
     EXPECT_TRUE(shown.empty());
 }
 
@@ -667,17 +683,17 @@ TEST_F(MainWindow, SlowRedrawsAreSpacedButComeFourTimesASecond) {
     QElapsedTimer clock;
     clock.start();
     std::vector<int> redrawnAt;  // the step count of each redraw
-    QObject::connect(w->MyOpenGL1, &TMyOpenGL::frameSwapped, [&] { redrawnAt.push_back(w->FStepCount); });
+    QObject::connect(w->MyOpenGL1, &TMyOpenGL::frameSwapped, [&] { redrawnAt.push_back(w->FRunControl.FStepCount); });
     w->TrackBar1->setValue(5);  // a run of some seconds
     w->tbRun1Click();
     ASSERT_TRUE(WaitForSteps(1));
-    auto* slow = new SlowObject(clock, w->FFetchGap);
+    auto* slow = new SlowObject(clock, w->FRunControl.fetchGap);
     w->FPlot->AddObject(slow);
     const std::size_t frames0 = redrawnAt.size();
     // Five slow redraws, however fast or loaded the machine.
     QDeadlineTimer deadline(20000);
     while (slow->begun.size() < 5 && w->Timer1->isActive() && !deadline.hasExpired()) QTest::qWait(20);
-    ASSERT_TRUE(w->Timer1->isActive()) << "the run ended early, after " << w->FStepCount << " steps";
+    ASSERT_TRUE(w->Timer1->isActive()) << "the run ended early, after " << w->FRunControl.FStepCount << " steps";
     // Node values are fetched at every tenth step; the plot is redrawn at
     // far fewer of those fetches, unless the machine is so loaded that
     // fetches come less than five times a second.
@@ -701,31 +717,13 @@ TEST_F(MainWindow, SlowRedrawsAreSpacedButComeFourTimesASecond) {
     // the gauge at the step reached.
     w->tbPauseClick();
     EXPECT_FALSE(w->Timer1->isActive());
-    EXPECT_FALSE(w->FDrawPending);
-    EXPECT_EQ(w->MyProgressBar1->Progress(), std::int64_t(100 * w->FProgress));
+    EXPECT_FALSE(w->FRunControl.drawPending);
+    EXPECT_EQ(w->MyProgressBar1->Progress(), std::int64_t(100 * w->FRunControl.FProgress));
     w->FPlot->Next = nullptr;
     delete slow;
     w->StopComputationClick();
     ASSERT_TRUE(WaitWhileRunning());
     EXPECT_TRUE(shown.empty());
-}
-
-TEST(RunRedraws, DueAtAShareOfTheTimeOrAfterAQuarterSecond) {
-    struct Case {
-        double since, sinceCpu, cost, gap;
-        bool due;
-    };
-    const Case cases[] = {
-        {0, 0, 0, 0, true},  // free redraws: at every fetch
-        // A fifth of the processor time, whatever else ran meanwhile.
-        {20, 0, 10, 5, false}, {80, 49, 10, 5, false}, {50, 50, 10, 5, true}, {120, 50, 10, 5, true},
-        // Long redraws wait, but not past a quarter second.
-        {100, 100, 100, 20, false}, {229, 229, 100, 20, false}, {230, 230, 100, 20, true},
-        {200, 200, 300, 0, false}, {250, 10, 300, 0, true},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(TfrmMain::RedrawDue(c.since, c.sinceCpu, c.cost, c.gap), c.due)
-            << c.since << " " << c.sinceCpu << " " << c.cost << " " << c.gap;
 }
 
 TEST_F(MainWindow, PauseStepAndStop) {
@@ -735,7 +733,7 @@ TEST_F(MainWindow, PauseStepAndStop) {
     EXPECT_EQ(w->tbPause->property("ImageIndex").toInt(), 27);
     w->StopComputationClick();
     EXPECT_FALSE(w->Timer1->isActive());
-    EXPECT_EQ(w->FProgress, 0);
+    EXPECT_EQ(w->FRunControl.FProgress, 0);
 
     w->TrackBar1->setValue(0);
     w->tbRun1Click();
@@ -744,48 +742,48 @@ TEST_F(MainWindow, PauseStepAndStop) {
     // Pause and resume.
     w->tbPauseClick();
     EXPECT_FALSE(w->Timer1->isActive());
-    int paused = w->FStepCount;
+    int paused = w->FRunControl.FStepCount;
     EXPECT_EQ(w->tbPause->property("ImageIndex").toInt(), 28);
     EXPECT_EQ(w->mnuPause1->property("ImageIndex").toInt(), 28);
     EXPECT_EQ(w->tbPause->toolTip(), "Resume");
     EXPECT_EQ(w->mnuPause1->text(), "Resume");
     QTest::qWait(30);
-    EXPECT_EQ(w->FStepCount, paused);
+    EXPECT_EQ(w->FRunControl.FStepCount, paused);
     w->tbPauseClick();
     EXPECT_TRUE(w->Timer1->isActive());
     EXPECT_EQ(w->tbPause->property("ImageIndex").toInt(), 27);
     EXPECT_EQ(w->tbPause->toolTip(), "Pause");
     EXPECT_EQ(w->mnuPause1->text(), "Pause");
-    EXPECT_FALSE(w->FStepMode);
-    EXPECT_EQ(w->FDrawInterval, 10);
+    EXPECT_FALSE(w->FRunControl.FStepMode);
+    EXPECT_EQ(w->FRunControl.FDrawInterval, 10);
 
     // Step turns the running run into stepping, one tick per press, each
     // redrawn, without a new set-up.
-    const double* nodes = w->FNodeX.get();
+    const double* nodes = w->FRunControl.nodes.FNodeX.get();
     w->StepbyStepClick();
     ASSERT_TRUE(WaitWhileRunning());
-    EXPECT_TRUE(w->FStepMode);
-    EXPECT_EQ(w->FDrawInterval, 1);
-    int stepped = w->FStepCount;
+    EXPECT_TRUE(w->FRunControl.FStepMode);
+    EXPECT_EQ(w->FRunControl.FDrawInterval, 1);
+    int stepped = w->FRunControl.FStepCount;
     ASSERT_GT(stepped, paused);
-    double progress = w->FProgress;
+    double progress = w->FRunControl.FProgress;
     w->StepbyStepClick();
     ASSERT_TRUE(WaitWhileRunning());
-    EXPECT_EQ(w->FStepCount, stepped + 1);
-    EXPECT_GT(w->FProgress, progress);
-    EXPECT_EQ(w->FNodeX.get(), nodes);  // the arrays are kept
+    EXPECT_EQ(w->FRunControl.FStepCount, stepped + 1);
+    EXPECT_GT(w->FRunControl.FProgress, progress);
+    EXPECT_EQ(w->FRunControl.nodes.FNodeX.get(), nodes);  // the arrays are kept
 
     // Stop while stepping: the next tick ends the run.
     w->StopComputationClick();
     ASSERT_TRUE(WaitWhileRunning());
-    EXPECT_EQ(w->FProgress, 0);
-    EXPECT_EQ(w->FStepCount, stepped + 1);
+    EXPECT_EQ(w->FRunControl.FProgress, 0);
+    EXPECT_EQ(w->FRunControl.FStepCount, stepped + 1);
     EXPECT_EQ(w->MyProgressBar1->Text(), "Start Simulation");
 
     // Start begins a new run.
     w->tbRun1Click();
-    EXPECT_EQ(w->FStepCount, 0);
-    EXPECT_FALSE(w->FStepMode);
+    EXPECT_EQ(w->FRunControl.FStepCount, 0);
+    EXPECT_FALSE(w->FRunControl.FStepMode);
     ASSERT_TRUE(WaitForSteps(2));
     w->tbPauseClick();
     EXPECT_FALSE(w->Timer1->isActive());
@@ -793,7 +791,7 @@ TEST_F(MainWindow, PauseStepAndStop) {
     w->StopComputationClick();
     EXPECT_TRUE(w->Timer1->isActive());
     ASSERT_TRUE(WaitWhileRunning());
-    EXPECT_EQ(w->FProgress, 0);
+    EXPECT_EQ(w->FRunControl.FProgress, 0);
     EXPECT_TRUE(shown.empty());
 }
 
@@ -803,8 +801,8 @@ TEST_F(MainWindow, PhotographRedrawsWaitForTheFirstFetch) {
     w->tbRun1Click();
     // Set up, not stepped: the node arrays exist but hold no node yet.
     w->Timer1->stop();
-    ASSERT_NE(w->FNodeR, nullptr);
-    ASSERT_EQ(w->FNodeCount, 0);
+    ASSERT_NE(w->FRunControl.nodes.FNodeR, nullptr);
+    ASSERT_EQ(w->FRunControl.nodes.FNodeCount, 0);
     // Redraws asked for now do nothing; an optics call on a grid of no nodes
     // would stop.
     w->chkMesh->click();
@@ -897,7 +895,7 @@ TEST_F(MainWindow, LegendLabelsStayWholeInsideThePlotAtAnyWindowSize) {
     ASSERT_TRUE(TakeOneStep());
     w->chkMesh->click();  // no grid lines among the labels
     // Densities of -16000 to -12000: labels like "-1.23e+04".
-    for (int n = 0; n < w->FNodeCount; ++n) w->FNodeR[n] *= -10000;
+    for (int n = 0; n < w->FRunControl.nodes.FNodeCount; ++n) w->FRunControl.nodes.FNodeR[n] *= -10000;
     w->FMidValue[0] = -14000;
     TMyOpenGL& v = *w->MyOpenGL1;
     for (QSize size : {QSize(894, 650), QSize(600, 420), QSize(1280, 960), QSize(300, 240)}) {

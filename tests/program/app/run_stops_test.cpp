@@ -71,8 +71,8 @@ protected:
     // window there and answering.
     void ExpectRunEnded() {
         EXPECT_FALSE(w->Timer1->isActive());
-        EXPECT_FALSE(w->FRunHeld);
-        EXPECT_EQ(w->FProgress, 0);
+        EXPECT_FALSE(w->FRunControl.held);
+        EXPECT_EQ(w->FRunControl.FProgress, 0);
         EXPECT_EQ(w->MyProgressBar1->Progress(), 0);
         EXPECT_EQ(w->MyProgressBar1->Text(), "Start Simulation");
         EXPECT_TRUE(w->isVisible());
@@ -88,16 +88,16 @@ protected:
     // Start runs the case a few steps, with sound states and no message.
     void ExpectStartRuns() {
         w->tbRun1->click();
-        ASSERT_TRUE(WaitForSteps(3)) << "steps " << w->FStepCount;
+        ASSERT_TRUE(WaitForSteps(3)) << "steps " << w->FRunControl.FStepCount;
         w->Timer1->stop();
         EXPECT_TRUE(shown.empty());
-        ASSERT_GT(w->FNodeCount, 0);
-        for (int i = 0; i < w->FNodeCount; ++i) {
-            ASSERT_TRUE(w->FNodeR[i] > 0 && std::isfinite(w->FNodeR[i])) << i;
-            ASSERT_TRUE(w->FNodeP[i] > 0 && std::isfinite(w->FNodeP[i])) << i;
+        ASSERT_GT(w->FRunControl.nodes.FNodeCount, 0);
+        for (int i = 0; i < w->FRunControl.nodes.FNodeCount; ++i) {
+            ASSERT_TRUE(w->FRunControl.nodes.FNodeR[i] > 0 && std::isfinite(w->FRunControl.nodes.FNodeR[i])) << i;
+            ASSERT_TRUE(w->FRunControl.nodes.FNodeP[i] > 0 && std::isfinite(w->FRunControl.nodes.FNodeP[i])) << i;
         }
         EXPECT_FALSE(w->MyOpenGL1->DraftOn);
-        EXPECT_EQ(w->FPlot->NodeX, w->FNodeX.get());
+        EXPECT_EQ(w->FPlot->NodeX, w->FRunControl.nodes.FNodeX.get());
     }
 
 private:
@@ -167,7 +167,7 @@ TEST_F(RunStops, RunTooLongForTheStepLimitIsRefusedAndTheNextStartRuns) {
 
     RestoreFiles();
     ExpectStartRuns();
-    EXPECT_EQ(w->FIntPar[4], 1);
+    EXPECT_EQ(w->FRunControl.FIntPar[4], 1);
 }
 
 // A photograph that stops (the light's intensity factor 0) ends the run
@@ -204,11 +204,11 @@ TEST_F(RunStops, AClickThatChangesNothingLeavesTheRunGoing) {
     ASSERT_TRUE(WaitForSteps(2));
     w->sbWedge->click();
     w->ValListClick();
-    EXPECT_TRUE(w->FRunHeld);
-    const int steps = w->FStepCount;
+    EXPECT_TRUE(w->FRunControl.held);
+    const int steps = w->FRunControl.FStepCount;
     ASSERT_TRUE(WaitForSteps(steps + 2));
     EXPECT_FALSE(w->MyOpenGL1->DraftOn);
-    EXPECT_EQ(w->FPlot->NodeX, w->FNodeX.get());
+    EXPECT_EQ(w->FPlot->NodeX, w->FRunControl.nodes.FNodeX.get());
     w->Timer1->stop();
     EXPECT_TRUE(shown.empty());
 }
@@ -220,12 +220,12 @@ TEST_F(RunStops, ACaseButtonWithAnEditDuringARunEndsItFirst) {
     w->TrackBar1->setValue(0);
     w->tbRun1->click();
     ASSERT_TRUE(WaitForSteps(2));
-    ASSERT_EQ(w->FRealPar[2], 30);
+    ASSERT_EQ(w->FRunControl.FRealPar[2], 30);
     ASSERT_TRUE(TypeIntoRow(1, "45"));
     w->sbCone->click();
     EXPECT_FALSE(w->Timer1->isActive());
-    EXPECT_FALSE(w->FRunHeld);
-    EXPECT_EQ(w->FStepCount, 0);
+    EXPECT_FALSE(w->FRunControl.held);
+    EXPECT_EQ(w->FRunControl.FStepCount, 0);
     EXPECT_EQ(w->MyProgressBar1->Text(), "Start Simulation");
     EXPECT_EQ(w->FCaseId, 4);
     EXPECT_EQ(w->Label1->text(), w->sbCone->toolTip());
@@ -245,10 +245,10 @@ TEST_F(RunStops, ACaseButtonWithAnEditDuringARunEndsItFirst) {
     w->tbRun1->click();
     ASSERT_TRUE(WaitForSteps(1));
     w->Timer1->stop();
-    EXPECT_EQ(w->FIntPar[4], 4);
-    EXPECT_EQ(w->FRealPar[2], 45);
+    EXPECT_EQ(w->FRunControl.FIntPar[4], 4);
+    EXPECT_EQ(w->FRunControl.FRealPar[2], 45);
     EXPECT_FALSE(w->MyOpenGL1->DraftOn);
-    EXPECT_EQ(w->FPlot->NodeX, w->FNodeX.get());
+    EXPECT_EQ(w->FPlot->NodeX, w->FRunControl.nodes.FNodeX.get());
 }
 
 // An edit of the running case's values during a run, a corrected one
@@ -264,7 +264,7 @@ TEST_F(RunStops, AnEditDuringARunAppliesToTheNextStart) {
     // Paused while the edits are typed, so that a fast machine does not end
     // the short run meanwhile.
     w->tbPause->click();
-    ASSERT_TRUE(w->FRunHeld);
+    ASSERT_TRUE(w->FRunControl.held);
     const QString label = w->Label1->text(), title = w->windowTitle();
     ASSERT_TRUE(TypeIntoRow(2, "2.5"));
     w->chkMesh->click();  // commits the edit
@@ -276,22 +276,22 @@ TEST_F(RunStops, AnEditDuringARunAppliesToTheNextStart) {
     EXPECT_EQ(w->ValList->Value(2), "2.5");
 
     // The run, its plot and its labels as they were; it goes on.
-    EXPECT_TRUE(w->FRunHeld);
+    EXPECT_TRUE(w->FRunControl.held);
     w->tbPause->click();
     EXPECT_TRUE(w->Timer1->isActive());
-    EXPECT_EQ(w->FRealPar[1], 1.5);
-    EXPECT_EQ(w->FRealPar[2], 30);
+    EXPECT_EQ(w->FRunControl.FRealPar[1], 1.5);
+    EXPECT_EQ(w->FRunControl.FRealPar[2], 30);
     EXPECT_FALSE(w->MyOpenGL1->DraftOn);
-    EXPECT_EQ(w->FPlot->NodeX, w->FNodeX.get());
+    EXPECT_EQ(w->FPlot->NodeX, w->FRunControl.nodes.FNodeX.get());
     EXPECT_EQ(w->Label1->text(), label);
     EXPECT_EQ(w->windowTitle(), title);
-    const int steps = w->FStepCount, before = frames;
+    const int steps = w->FRunControl.FStepCount, before = frames;
     ASSERT_TRUE(WaitWhileRunning());
-    EXPECT_GT(w->FStepCount, steps);
+    EXPECT_GT(w->FRunControl.FStepCount, steps);
     EXPECT_GT(frames, before);  // still redrawn, the end included
     EXPECT_FALSE(w->MyOpenGL1->DraftOn);
-    EXPECT_EQ(w->FPlot->NodeX, w->FNodeX.get());
-    EXPECT_EQ(w->FPlot->CellCount, w->FCellCount);
+    EXPECT_EQ(w->FPlot->NodeX, w->FRunControl.nodes.FNodeX.get());
+    EXPECT_EQ(w->FPlot->CellCount, w->FRunControl.nodes.FCellCount);
     EXPECT_TRUE(w->MyOpenGL1->LegendOn);
     // The finished run's plot answers the plot boxes.
     w->chkMesh->click();
@@ -301,8 +301,8 @@ TEST_F(RunStops, AnEditDuringARunAppliesToTheNextStart) {
     w->tbRun1->click();
     ASSERT_TRUE(WaitForSteps(1));
     w->Timer1->stop();
-    EXPECT_EQ(w->FRealPar[1], 2.5);
-    EXPECT_EQ(w->FRealPar[2], 90);
+    EXPECT_EQ(w->FRunControl.FRealPar[1], 2.5);
+    EXPECT_EQ(w->FRunControl.FRealPar[2], 90);
     EXPECT_TRUE(shown.empty());
 }
 
@@ -327,7 +327,7 @@ TEST_F(RunStops, StepAfterTheEndStartsANewRun) {
     w->TrackBar1->setValue(0);
     w->tbRun1->click();
     ASSERT_TRUE(WaitWhileRunning());
-    ASSERT_FALSE(w->FRunHeld);
+    ASSERT_FALSE(w->FRunControl.held);
     ASSERT_EQ(w->MyProgressBar1->Text(), "Start Simulation");
     w->tbPause->click();
     w->StopComputation->click();
@@ -339,9 +339,9 @@ TEST_F(RunStops, StepAfterTheEndStartsANewRun) {
         SCOPED_TRACE(press);
         w->StepbyStep->click();
         ASSERT_TRUE(WaitWhileRunning());
-        EXPECT_TRUE(w->FRunHeld);
-        EXPECT_EQ(w->FStepCount, press);
-        EXPECT_LT(w->FProgress, 0.1);
+        EXPECT_TRUE(w->FRunControl.held);
+        EXPECT_EQ(w->FRunControl.FStepCount, press);
+        EXPECT_LT(w->FRunControl.FProgress, 0.1);
         EXPECT_EQ(w->MyProgressBar1->Text(), "Simulation running ($p%)...");
         EXPECT_LT(w->MyProgressBar1->Progress(), 10);
     }

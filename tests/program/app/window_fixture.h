@@ -82,7 +82,7 @@ protected:
     // Lets the run timer tick until the run has taken `steps` steps.
     bool WaitForSteps(int steps, int timeoutMs = 60000) {
         QDeadlineTimer deadline(timeoutMs);
-        while (w->FStepCount < steps) {
+        while (w->FRunControl.FStepCount < steps) {
             if (deadline.hasExpired() || !w->Timer1->isActive()) return false;
             QTest::qWait(1);
         }
