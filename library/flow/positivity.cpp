@@ -100,11 +100,6 @@ Vec2 edge_normal(int e) {
     return {w * (f.y - s.y), w * (s.x - f.x)};
 }
 
-bool wall_edge(int e) {
-    int type = ibtype(e);
-    return type == boundary::slip_wall || (run.ns == 1 && boundary::no_slip(type));
-}
-
 // The new flux of leaf edge e (left to right) from the states seen.
 // False where a face is not positive.
 bool edge_flux(int e, double F[ncons + 1], double& sN) {
@@ -122,7 +117,7 @@ bool edge_flux(int e, double F[ncons + 1], double& sN) {
         // The cell's own state outside an open boundary, its mirror image
         // outside a wall.
         double len = std::hypot(N.x, N.y);
-        Face left = wall_edge(e) ? mirrored(right, {N.x / len, N.y / len}) : right;
+        Face left = boundary::wall(ibtype(e), run.ns == 1) ? mirrored(right, {N.x / len, N.y / len}) : right;
         rusanov(left, right, N, F, sN);
         return true;
     }
