@@ -51,12 +51,14 @@ inline double lane_of(V x, int k) {
 // two or four for T = Pair or Quad with the same operations in each lane.
 // lane_max and lane_min choose as std::max(a, b) = a < b ? b : a and
 // std::min(a, b) = b < a ? b : a do (NaNs and signed zeros included);
-// select(c, a, b) is c ? a : b, c a bool or a lane mask.
+// select(c, a, b) is c ? a : b, c a bool or a lane mask; lane_hypot is
+// std::hypot.
 inline double lane_sqrt(double x) { return std::sqrt(x); }
 inline double lane_abs(double x) { return std::fabs(x); }
 inline double lane_max(double a, double b) { return std::max(a, b); }
 inline double lane_min(double a, double b) { return std::min(a, b); }
 inline double select(bool c, double a, double b) { return c ? a : b; }
+inline double lane_hypot(double x, double y) { return std::hypot(x, y); }
 
 #if defined(__SSE2__)
 inline Pair lane_sqrt(Pair x) { return _mm_sqrt_pd(x); }
@@ -84,6 +86,13 @@ inline V lane_min(V a, V b) {
 template <LaneVector V, class Mask>
 inline V select(Mask c, V a, V b) {
     return c ? a : b;
+}
+// Lane by lane: no vector instruction has it.
+template <LaneVector V>
+inline V lane_hypot(V x, V y) {
+    V h{};
+    for (int k = 0; k < lane_count<V>; ++k) h[k] = std::hypot(x[k], y[k]);
+    return h;
 }
 
 // QELTA_QUAD_LANES before a function compiles it for AVX2 and inlines into

@@ -86,6 +86,9 @@ constexpr int no_slip_wall = 4;
 constexpr int symmetry_axis = 6;
 // The two no-slip types: walls in viscous runs.
 constexpr bool no_slip(int type) { return type == isothermal_wall || type == no_slip_wall; }
+// Whether an edge of this type is a wall to the flow: a slip wall, and a
+// no-slip wall of a viscous run.
+constexpr bool wall(int type, bool viscous) { return type == slip_wall || (viscous && no_slip(type)); }
 }  // namespace boundary
 
 // Flow state: nine per-cell columns in one block.

@@ -6,6 +6,13 @@
 // the flux, so that the sweeps, passing the edge normal of the edge's length,
 // get the flux through the whole edge. Outputs are in the order mass,
 // energy, x momentum, y momentum. The functions are pure.
+//
+// They have one signature, FluxFunction<T> below: of one edge (T = double)
+// or, lane by lane, of two or four (T = Pair, Quad: common/lanes.h).
+// flux_aufs (flow/flux_aufs.h) and flux_rusanov (flow/flux_rusanov.h) are
+// templates of any T (flux_aufs of one edge also here, out of line); the
+// other members, with their exact Riemann solutions and their choices
+// between sides, are of one edge.
 #pragma once
 
 #include <type_traits>
@@ -35,6 +42,9 @@ template <class T>
 inline FluxOf<T> operator*(std::type_identity_t<T> s, const FluxOf<T>& a) {
     return {s * a.mass, s * a.energy, s * a.xmom, s * a.ymom};
 }
+
+template <class T>
+using FluxFunction = FluxOf<T> (*)(const FaceStateOf<T>& left, const FaceStateOf<T>& right, double gamma, T nx, T ny);
 
 // A state in the frame of a unit normal: normal and tangential velocity.
 struct NormalState {

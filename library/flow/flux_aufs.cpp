@@ -22,7 +22,7 @@ FaceState floored(FaceState s) {
 }  // namespace
 
 Flux flux_aufs(const FaceState& left, const FaceState& right, double gamma, double nx, double ny) {
-    return aufs(left, right, gamma, nx, ny);
+    return flux_aufs<double>(left, right, gamma, nx, ny);
 }
 
 // AUFS with only the normal velocity jump in the (p_L + p_R) terms of the

@@ -2,7 +2,8 @@
 // pressure part P and an upwind part A from one side, weighted by
 // M = s1/(s1 - s2) with the convective speed s1 and the upwind wave speed s2
 // (Sun and Takayama, J. Comput. Phys. 189, 2003). The pieces and the flux
-// itself are inline: the scheme-2 sweep evaluates it on every edge.
+// itself are inline: the scheme-2 sweep evaluates it on every edge, in the
+// lanes of a Pair or a Quad.
 #pragma once
 
 #include <algorithm>
@@ -72,10 +73,15 @@ inline FluxOf<T> aufs_combine(double gamma, const SideOf<T>& l, const SideOf<T>&
     return f.len * ((1 - M) * P + M * A);
 }
 
-// AUFS through the edge of frame f: one edge, or two or four in the lanes
-// of a Pair or a Quad.
+}  // namespace qelta::fluxes
+
+namespace qelta {
+
+// Of one edge, or of two or four in the lanes of a Pair or a Quad.
 template <class T>
-inline FluxOf<T> aufs(const FaceStateOf<T>& left, const FaceStateOf<T>& right, double gamma, const FrameOf<T>& f) {
+inline FluxOf<T> flux_aufs(const FaceStateOf<T>& left, const FaceStateOf<T>& right, double gamma, T nx, T ny) {
+    using namespace fluxes;
+    FrameOf<T> f(nx, ny);
     SideOf<T> l(left, f, gamma), r(right, f, gamma);
     T cl = thermo::sound_speed_at(gamma, lane_max(l.p / l.rho, T{} + floor_aufs));
     T cr = thermo::sound_speed_at(gamma, lane_max(r.p / r.rho, T{} + floor_aufs));
@@ -83,9 +89,4 @@ inline FluxOf<T> aufs(const FaceStateOf<T>& left, const FaceStateOf<T>& right, d
     return aufs_combine(gamma, l, r, f, cl, cr, P);
 }
 
-// flux_aufs of flow/flux.h.
-inline Flux aufs(const FaceState& left, const FaceState& right, double gamma, double nx, double ny) {
-    return aufs(left, right, gamma, Frame(nx, ny));
-}
-
-}  // namespace qelta::fluxes
+}  // namespace qelta

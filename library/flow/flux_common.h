@@ -16,7 +16,9 @@ namespace qelta::fluxes {
 template <class T>
 struct FrameOf {
     T len, nx, ny;
-    FrameOf(T x, T y) : len(lane_sqrt(x * x + y * y)), nx(x / len), ny(y / len) {}
+    FrameOf(T x, T y) : FrameOf(x, y, lane_sqrt(x * x + y * y)) {}
+    // Of the normal (x, y) whose length the caller has formed.
+    FrameOf(T x, T y, T length) : len(length), nx(x / len), ny(y / len) {}
 };
 using Frame = FrameOf<double>;
 
@@ -39,12 +41,16 @@ struct SideOf {
 using Side = SideOf<double>;
 
 // F = (rho un, un (E + p), rho u un + p n_x, rho v un + p n_y) through the unit normal.
-inline Flux physical_flux(const Side& s, const Frame& f) {
+template <class T>
+inline FluxOf<T> physical_flux(const SideOf<T>& s, const FrameOf<T>& f) {
     return {s.rho * s.un, s.un * (s.E + s.p), s.rho * s.u * s.un + s.p * f.nx, s.rho * s.v * s.un + s.p * f.ny};
 }
 
 // U = (rho, E, rho u, rho v).
-inline Flux conserved(const Side& s) { return {s.rho, s.E, s.rho * s.u, s.rho * s.v}; }
+template <class T>
+inline FluxOf<T> conserved(const SideOf<T>& s) {
+    return {s.rho, s.E, s.rho * s.u, s.rho * s.v};
+}
 
 // c = sqrt(gamma p/rho) with p/rho clamped to [0.05, 200].
 inline double clamped_sound_speed(double gamma, double rho, double p) {

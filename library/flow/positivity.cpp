@@ -7,6 +7,8 @@
 #include "common/run.h"
 #include "common/storage.h"
 #include "common/thermo.h"
+#include "flow/flux_rusanov.h"
+#include "flow/sweep.h"
 #include "flow/timestep.h"
 #include "grid/geometry.h"
 
@@ -46,43 +48,9 @@ bool cell_positive(int c) {
 }
 
 // Primitive values of a conservative state.
-struct Face {
-    double r, u, v, p;
-};
-Face face_of(const double* q) {
+sweep::Prim face_of(const double* q) {
     double u = q[3] / q[1], v = q[4] / q[1];
-    return {q[1], u, v, thermo::pressure(run.gam1, q[2], q[3], q[4], u, v)};
-}
-Face mirrored(Face f, Vec2 n) {
-    double un = f.u * n.x + f.v * n.y;
-    return {f.r, f.u - 2 * un * n.x, f.v - 2 * un * n.y, f.p};
-}
-
-// Rusanov flux between two faces through N (its length the edge's, times
-// the axisymmetric weight): the mean of the physical fluxes less the
-// largest signal speed times the jump. Also returns that speed times |N|.
-void rusanov(const Face& a, const Face& b, Vec2 N, double F[ncons + 1], double& sN) {
-    double len = std::hypot(N.x, N.y);
-    Vec2 n = {N.x / len, N.y / len};
-    auto phys = [&](const Face& f, double G[ncons + 1], double q[ncons + 1], double& s) {
-        double un = f.u * n.x + f.v * n.y;
-        double E = thermo::total_energy(run.gam1, f.r, f.u, f.v, f.p);
-        q[1] = f.r;
-        q[2] = E;
-        q[3] = f.r * f.u;
-        q[4] = f.r * f.v;
-        G[1] = f.r * un;
-        G[2] = (E + f.p) * un;
-        G[3] = f.r * f.u * un + f.p * n.x;
-        G[4] = f.r * f.v * un + f.p * n.y;
-        s = std::fabs(un) + thermo::sound_speed(run.gam, f.p, f.r);
-    };
-    double Ga[ncons + 1], Gb[ncons + 1], qa[ncons + 1], qb[ncons + 1], sa, sb;
-    phys(a, Ga, qa, sa);
-    phys(b, Gb, qb, sb);
-    double s = std::max(sa, sb);
-    for (int k = 1; k <= ncons; ++k) F[k] = len * (0.5 * (Ga[k] + Gb[k]) - 0.5 * s * (qb[k] - qa[k]));
-    sN = s * len;
+    return {q[1], thermo::pressure(run.gam1, q[2], q[3], q[4], u, v), u, v};
 }
 
 bool in_set(int c) { return member(c) == stamp; }
@@ -100,36 +68,34 @@ Vec2 edge_normal(int e) {
     return {w * (f.y - s.y), w * (s.x - f.x)};
 }
 
-bool wall_edge(int e) {
-    int type = ibtype(e);
-    return type == boundary::slip_wall || (run.ns == 1 && boundary::no_slip(type));
-}
-
-// The new flux of leaf edge e (left to right) from the states seen.
-// False where a face is not positive.
-bool edge_flux(int e, double F[ncons + 1], double& sN) {
+// The new flux of leaf edge e (left to right) from the states seen, the
+// Rusanov flux, and its signal speed times |N| (rusanov_speed). False
+// where a face is not positive.
+bool edge_flux(int e, Flux& F, double& sN) {
     Vec2 N = edge_normal(e);
     if (lbedge(e) && run.iaxis == 1 && ibtype(e) == boundary::symmetry_axis) {
-        for (int k = 1; k <= ncons; ++k) F[k] = 0;
+        F = {0, 0, 0, 0};
         sN = 0;
         return true;
     }
     double qr[ncons + 1];
     seen_state(iright(e), qr);
     if (!positive(qr)) return false;
-    Face right = face_of(qr);
+    sweep::Prim right = face_of(qr), left = right;
     if (lbedge(e)) {
         // The cell's own state outside an open boundary, its mirror image
         // outside a wall.
         double len = std::hypot(N.x, N.y);
-        Face left = wall_edge(e) ? mirrored(right, {N.x / len, N.y / len}) : right;
-        rusanov(left, right, N, F, sN);
-        return true;
+        if (boundary::wall(ibtype(e), run.ns == 1)) left = sweep::mirrored(right, {N.x / len, N.y / len});
+    } else {
+        double ql[ncons + 1];
+        seen_state(ileft(e), ql);
+        if (!positive(ql)) return false;
+        left = face_of(ql);
     }
-    double ql[ncons + 1];
-    seen_state(ileft(e), ql);
-    if (!positive(ql)) return false;
-    rusanov(face_of(ql), right, N, F, sN);
+    FaceState a = sweep::face_state(left), b = sweep::face_state(right);
+    F = flux_rusanov(a, b, run.gam, N.x, N.y);
+    sN = rusanov_speed(a, b, run.gam, N.x, N.y);
     return true;
 }
 
@@ -200,9 +166,13 @@ bool advance(SchemeFlux flux) {
         for (int j = 1; j <= nset; ++j) limit_sum(set_cells(j)) = 0;
         for (int i = 1; i <= nleaf; ++i) {
             int e = leaf_edges(i);
-            double F[ncons + 1], sN;
+            Flux F;
+            double sN;
             if (!edge_flux(e, F, sN)) return false;
-            for (int k = 1; k <= ncons; ++k) now_flux(e, k) = F[k];
+            now_flux(e, 1) = F.mass;
+            now_flux(e, 2) = F.energy;
+            now_flux(e, 3) = F.xmom;
+            now_flux(e, 4) = F.ymom;
             for (int c : {ileft(e), iright(e)})
                 if (c > 0 && in_set(c) && !(lbedge(e) && c == ileft(e))) limit_sum(c) += 0.5 * sN;
         }

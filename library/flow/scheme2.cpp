@@ -27,8 +27,7 @@ void interior_edges(const FlowGradients& cells, const Parameters& parameters, bo
         PrimOf<T> left = predicted_face(e.ql, e.gl, e.tx, e.ty, slope, tau, inv_radius, gamma, e.olx, e.oly);
         PrimOf<T> right = predicted_face(e.qr, e.gr, e.tx, e.ty, slope, tau, inv_radius, gamma, e.orx, e.ory);
         T w = axi ? e.y_sum : T{} + 1.0;
-        fluxes::FrameOf<T> frame(w * e.Nx, w * e.Ny);
-        store_flux(e, fluxes::aufs(face_state(left), face_state(right), k.gam, frame));
+        store_flux(e, flux_aufs<T>(face_state(left), face_state(right), k.gam, w * e.Nx, w * e.Ny));
     });
 }
 

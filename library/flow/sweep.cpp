@@ -22,8 +22,7 @@ BoundaryEdge::BoundaryEdge(int e) : cell(iright(e)) {
     n_unit = (1 / edglen(e)) * N;
     o = m - Vec2{xc(cell), yc(cell)};
     y_sum = s.y + f.y;
-    int type = ibtype(e);
-    wall = type == boundary::slip_wall || (run.ns == 1 && boundary::no_slip(type));
+    wall = boundary::wall(ibtype(e), run.ns == 1);
 }
 
 

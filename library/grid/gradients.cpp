@@ -183,8 +183,7 @@ enum class Image {
 
 Image inviscid_image(int type) {
     using namespace boundary;
-    if (type == slip_wall) return Image::reflect;
-    if (run.ns == 1 && no_slip(type)) return Image::reflect;
+    if (boundary::wall(type, run.ns == 1)) return Image::reflect;
     if (run.iaxis == 1 && type == symmetry_axis) return Image::reflect;
     return Image::none;
 }

@@ -8,6 +8,7 @@
 #include "common/run.h"
 #include "common/thermo.h"
 #include "flow/flux.h"
+#include "flow/flux_rusanov.h"
 #include "support/riemann_reference.h"
 
 using namespace qelta;
@@ -16,18 +17,19 @@ namespace {
 
 constexpr double gam = 1.4;
 
-using FluxFn = Flux (*)(const FaceState&, const FaceState&, double, double, double);
+using FluxFn = FluxFunction<double>;
 
 struct Named {
     const char* name;
     FluxFn fn;
+    bool upwind = true;  // F_L where both waves run right
 };
 
 const Named all_fluxes[] = {
     {"Godunov", flux_godunov},     {"AUFS", flux_aufs},         {"HLLC", flux_hllc},
     {"HLL", flux_hll},             {"Godunov+", flux_godunov_plus}, {"AUFS-", flux_aufs_minus},
     {"HLLC+", flux_hllc_plus},     {"HLL-", flux_hll_minus},    {"Godunov2", flux_godunov2},
-    {"AUFS-HLLC", flux_aufs_hllc},
+    {"AUFS-HLLC", flux_aufs_hllc}, {"Rusanov", flux_rusanov, false},
 };
 
 // |n| times the physical flux of a state through the unit normal.
@@ -113,7 +115,8 @@ TEST(Flux, ScalesWithTheNormalLength) {
 
 TEST(Flux, SupersonicFlowTakesTheUpwindFlux) {
     FaceState l{1.0, 3.0, 0.5, 1.0}, r{0.5, 2.5, -0.2, 0.6};  // un - c > 0 on both sides
-    for (const auto& f : all_fluxes) expect_flux_near(f.fn(l, r, gam, 1, 0), exact_flux(l, 1, 0), 1e-12, f.name);
+    for (const auto& f : all_fluxes)
+        if (f.upwind) expect_flux_near(f.fn(l, r, gam, 1, 0), exact_flux(l, 1, 0), 1e-12, f.name);
     // HLL returns exactly |n| F_L there.
     Flux F = flux_hll(l, r, gam, 2, 0), E = exact_flux(l, 2, 0);
     EXPECT_EQ(F.mass, E.mass);
@@ -132,7 +135,8 @@ TEST(Flux, StationaryContact) {
                  {flux_aufs, "AUFS", true},
                  {flux_aufs_minus, "AUFS-", true},
                  {flux_godunov2, "Godunov2", true},
-                 {flux_hll, "HLL", false}};
+                 {flux_hll, "HLL", false},
+                 {flux_rusanov, "Rusanov", false}};
     for (auto k : cases) {
         Flux F = k.fn(l, r, gam, 1, 0);
         if (k.exact) {
@@ -193,6 +197,41 @@ TEST(RiemannFlux, AufsMinusFloorsTheCallersStates) {
     EXPECT_TRUE(std::isfinite(out.mass) && std::isfinite(out.energy) && std::isfinite(out.xmom));
     Flux direct = flux_aufs_minus({0, 0.1, 0, 1}, {1, 0, 0, -2}, gam, 1, 0);
     EXPECT_EQ(direct.energy, out.energy);
+}
+
+// Rusanov is HLL with the wave speeds -s and s of its largest signal speed
+// s; a first-order update of a cell between two others with its fluxes
+// stays positive over the step the positivity fallback takes (half the
+// cell's width over the half sum of s |n| of its two edges), even where
+// the neighbours rush away from the cell and leave it near vacuum.
+TEST(Flux, RusanovIsHllWithItsLargestSpeedAndKeepsAnUpdatePositive) {
+    const FaceState l{1.0, 0.3, -0.2, 1.0}, r{0.125, -1.1, 0.4, 0.1};
+    for (const auto& n : normals) {
+        const double len = std::hypot(n[0], n[1]), ex = n[0] / len, ey = n[1] / len;
+        auto speed = [&](const FaceState& q) {
+            return std::fabs(q.u * ex + q.v * ey) + std::sqrt(gam * q.p / q.rho);
+        };
+        const double s = std::max(speed(l), speed(r));
+        EXPECT_NEAR(rusanov_speed(l, r, gam, n[0], n[1]), s * len, 1e-14);
+        auto conserved = [](const FaceState& q) {
+            return Flux{q.rho, q.p / (gam - 1) + 0.5 * q.rho * (q.u * q.u + q.v * q.v), q.rho * q.u, q.rho * q.v};
+        };
+        Flux hll = (0.5 / s) * (s * exact_flux(l, n[0], n[1]) + s * exact_flux(r, n[0], n[1]) -
+                                (s * s * len) * (conserved(r) - conserved(l)));
+        expect_flux_near(flux_rusanov(l, r, gam, n[0], n[1]), hll, 1e-12, "Rusanov");
+    }
+    for (double u : {2.0, 5.0, 20.0}) {
+        const FaceState away_left{1, -u, 0, 0.01}, cell{1, 0, 0.3, 0.01}, away_right{0.5, u, 0, 0.02};
+        const double dx = 0.1;
+        Flux in = flux_rusanov(away_left, cell, gam, 1.0, 0.0), out = flux_rusanov(cell, away_right, gam, 1.0, 0.0);
+        double half_sum = 0.5 * (rusanov_speed(away_left, cell, gam, 1.0, 0.0) +
+                                 rusanov_speed(cell, away_right, gam, 1.0, 0.0));
+        double tau = 0.5 * dx / half_sum;
+        Flux U = Flux{cell.rho, cell.p / (gam - 1) + 0.5 * cell.rho * 0.09, 0, cell.rho * 0.3} +
+                 (tau / dx) * (in - out);
+        EXPECT_GT(U.mass, 0) << u;
+        EXPECT_GT(U.energy - 0.5 * (U.xmom * U.xmom + U.ymom * U.ymom) / U.mass, 0) << u;
+    }
 }
 
 // The tangential term of the variants vanishes without a tangential jump

@@ -17,6 +17,7 @@
 #include "common/lanes.h"
 #include "common/run.h"
 #include "flow/flux_aufs.h"
+#include "flow/flux_rusanov.h"
 #include "flow/sweep.h"
 #include "grid/gradients.h"
 
@@ -48,13 +49,14 @@ FaceStateOf<V> lanes(const Edge* const* e, FaceState Edge::*side) {
             lanes<V>([&](int k) { return (e[k]->*side).v; }), lanes<V>([&](int k) { return (e[k]->*side).p; })};
 }
 
-// Edge e[k] in lane k.
-template <class V>
-void expect_aufs_lanes(const Edge* const* e, double gamma) {
-    fluxes::FrameOf<V> frame(lanes<V>([&](int k) { return e[k]->nx; }), lanes<V>([&](int k) { return e[k]->ny; }));
-    FluxOf<V> all = fluxes::aufs(lanes<V>(e, &Edge::left), lanes<V>(e, &Edge::right), gamma, frame);
+// Edge e[k] in lane k, through a flux of the family: flux(T{}) is its
+// instance for T.
+template <class V, class Family>
+void expect_flux_lanes(const Edge* const* e, double gamma, Family flux) {
+    V nx = lanes<V>([&](int k) { return e[k]->nx; }), ny = lanes<V>([&](int k) { return e[k]->ny; });
+    FluxOf<V> all = flux(V{})(lanes<V>(e, &Edge::left), lanes<V>(e, &Edge::right), gamma, nx, ny);
     for (int k = 0; k < lane_count<V>; ++k) {
-        Flux one = fluxes::aufs(e[k]->left, e[k]->right, gamma, e[k]->nx, e[k]->ny);
+        Flux one = flux(0.0)(e[k]->left, e[k]->right, gamma, e[k]->nx, e[k]->ny);
         SCOPED_TRACE(k);
         EXPECT_SAME(all.mass[k], one.mass);
         EXPECT_SAME(all.energy[k], one.energy);
@@ -84,8 +86,10 @@ struct Lanes : ::testing::Test {};
 using LaneTypes = ::testing::Types<Pair, Quad>;
 TYPED_TEST_SUITE(Lanes, LaneTypes);
 
-TYPED_TEST(Lanes, AufsOfTheEdgesIsThatOfEachEdge) {
-    using V = TypeParam;
+// Every flux of the family that takes lanes, on the special edges and
+// random ones, one edge in every lane, neighbours, and edges far apart.
+template <class V, class Family>
+void expect_flux_lanes_on_edges(Family flux) {
     std::vector<Edge> edges = special_edges();
     std::mt19937_64 gen(19);
     std::uniform_real_distribution<double> pos(1e-3, 10), vel(-5, 5), nrm(-2, 2);
@@ -100,8 +104,16 @@ TYPED_TEST(Lanes, AufsOfTheEdgesIsThatOfEachEdge) {
                 const Edge* e[lane_count<V>];
                 for (int k = 0; k < lane_count<V>; ++k) e[k] = &edges[(i + k * step) % n];
                 SCOPED_TRACE(testing::Message() << "gamma " << gamma << ", edge " << i << ", step " << step);
-                expect_aufs_lanes<V>(e, gamma);
+                expect_flux_lanes<V>(e, gamma, flux);
             }
+}
+
+TYPED_TEST(Lanes, AufsOfTheEdgesIsThatOfEachEdge) {
+    expect_flux_lanes_on_edges<TypeParam>([]<class T>(T) { return FluxFunction<T>(flux_aufs<T>); });
+}
+
+TYPED_TEST(Lanes, RusanovOfTheEdgesIsThatOfEachEdge) {
+    expect_flux_lanes_on_edges<TypeParam>([]<class T>(T) { return FluxFunction<T>(flux_rusanov<T>); });
 }
 
 TYPED_TEST(Lanes, ChoicesAreThoseOfStdMaxAndMin) {
@@ -114,6 +126,7 @@ TYPED_TEST(Lanes, ChoicesAreThoseOfStdMaxAndMin) {
             // a and b alternate along the lanes, in x and y the other way round.
             V x = lanes<V>([&](int k) { return k % 2 ? b : a; }), y = lanes<V>([&](int k) { return k % 2 ? a : b; });
             V max = lane_max(x, y), min = lane_min(x, y), abs = lane_abs(x), sqrt = lane_sqrt(x);
+            V hypot = lane_hypot(x, y);
             V chosen = select(x < y, x, y), limited = minmod(x, y);
             for (int k = 0; k < lane_count<V>; ++k) {
                 SCOPED_TRACE(k);
@@ -121,6 +134,7 @@ TYPED_TEST(Lanes, ChoicesAreThoseOfStdMaxAndMin) {
                 EXPECT_SAME(min[k], std::min(x[k], y[k]));
                 EXPECT_SAME(abs[k], std::fabs(x[k]));
                 EXPECT_SAME(sqrt[k], std::sqrt(x[k]));
+                EXPECT_SAME(hypot[k], std::hypot(x[k], y[k]));
                 EXPECT_SAME(chosen[k], x[k] < y[k] ? x[k] : y[k]);
                 EXPECT_SAME(limited[k], x[k] > 0 ? std::max(0.0, std::min(x[k], y[k]))
                                                  : std::min(0.0, std::max(x[k], y[k])));
