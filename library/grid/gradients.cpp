@@ -629,6 +629,11 @@ void set_cell_gradients(int c, const CellGradients& f) {
     gradt(c, 2) = f.t.y;
 }
 
+Vec2 FlowGradients::temperature_grad(int c) const {
+    if (!fitted) return {gradt(c, 1), gradt(c, 2)};
+    return fitted_gradt(layout::cell_position(c));
+}
+
 void FlowGradients::set(int c, const CellGradients& f) {
     // Where only the pack holds them, a later store must not undo the change.
     if (int i = pending_position(*this, c); i > 0) {
@@ -653,7 +658,8 @@ void FlowGradients::store_cells(const CellArray<int>& list, int n) {
 
 // Viscous images: no-slip walls u' = -u; the isothermal wall adds
 // r' = 2 p / twall - r and T' = 2 twall - T.
-void ghost_gradients() { flow_fit_gradients(pack_flow_cells(), viscous_differences).store(); }
+FlowGradients fit_viscous_gradients() { return flow_fit_gradients(pack_flow_cells(), viscous_differences); }
+void ghost_gradients() { fit_viscous_gradients().store(); }
 
 // In number order while the maps of the fit stand, else by its own record
 // of its cells.

@@ -112,8 +112,10 @@ struct FlowGradients {
     bool fitted = false;  // of a flow fit, not of the stored columns
     bool stored = false;  // in grad and gradt too
     bool current() const { return cells.current(); }
-    // The packed gradients of active cell c.
+    // The packed gradients of active cell c, and its temperature gradient
+    // (the fit's, or the stored one).
     const Grad& grad(int c) const { return flow_cells(layout::cell_position(c)).g; }
+    Vec2 temperature_grad(int c) const;
     // A fit's gradients not yet in grad and gradt while flow_cells holds
     // them: into grad and gradt, every cell of the fit, or cells(1..n)
     // alone (as they leave the active grid).
@@ -147,7 +149,9 @@ CellGradients lsq_cell_fit(int c);
 void lsq_cell_gradients(int c);
 // Gives cell c the gradients f in grad and gradt.
 void set_cell_gradients(int c, const CellGradients& f);
-// lsq_edge_terms with the viscous wall images.
+// The flow fit with the viscous wall images, of the cells it packs; and the
+// same, stored in grad and gradt.
+FlowGradients fit_viscous_gradients();
 void ghost_gradients();
 // Limits the stored gradients of every active cell along its neighbour
 // directions.
