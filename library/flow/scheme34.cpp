@@ -49,11 +49,12 @@ constexpr TwoStage scheme4{false, flux_godunov2, half_step_p};
 enum class Stage { half, whole };
 
 // The reconstructed variables of a cell, with T (scheme 3) or p in the
-// pressure slot, and their gradients g (the cell's of `cells`).
+// pressure slot, and their gradients: g, the gradients of `cells` of cell c
+// at position i, with the temperature's where it is reconstructed.
 Prim cell_values(const TwoStage& s, int c) { return {r(c), s.temperature ? tem(c) : p(c), ux(c), uy(c)}; }
-Grad reconstruction_gradients(const TwoStage& s, const FlowGradients& cells, int c, Grad g) {
+Grad reconstruction_gradients(const TwoStage& s, const FlowGradients& cells, int c, int i, Grad g) {
     if (s.temperature) {
-        Vec2 t = cells.temperature_grad(c);
+        Vec2 t = cells.temperature_grad(c, i);
         g.px = t.x;
         g.py = t.y;
     }
@@ -78,15 +79,16 @@ Prim face(const TwoStage& s, const Prim& q, const Prim& b, const Prim& q0) {
 // of the step) limited against the centred slope of the start of the step,
 // and B_K the cell's value of the stage; no time predictor. The cell values
 // of the start of the step are read from the state, which the second stage
-// finds put back.
-void interior_edges(const TwoStage& s, const FlowGradients& cells, const Parameters& k, Stage stage) {
+// finds put back. One copy for both stages, with the edge's work inlined.
+[[gnu::noinline]] void interior_edges(const TwoStage& s, const FlowGradients& cells, const Parameters& k,
+                                      Stage stage) {
     const bool axi = k.iaxis == 1;
     each_interior_edge(cells, [&](const InteriorEdge& g) {
         if (stage == Stage::whole) refinement_indicator(g, g.rcell.q.r, k);
         Prim ql = cell_values(s, g.left), qr = cell_values(s, g.right);
         Prim slope = centred_slopes(ql, qr, g.d);
-        Grad gl = limited(reconstruction_gradients(s, cells, g.left, g.lcell.g), g.t, slope);
-        Grad gr = limited(reconstruction_gradients(s, cells, g.right, g.rcell.g), g.t, slope);
+        Grad gl = limited(reconstruction_gradients(s, cells, g.left, g.left_at, g.lcell.g), g.t, slope);
+        Grad gr = limited(reconstruction_gradients(s, cells, g.right, g.right_at, g.rcell.g), g.t, slope);
         Prim bl = stage == Stage::whole ? half_step_values(g.left) : ql;
         Prim br = stage == Stage::whole ? half_step_values(g.right) : qr;
         Prim fl = face(s, extrapolate(bl, gl, g.o_left), bl, ql);

@@ -154,10 +154,12 @@ struct EdgeGeometry {
     }
 };
 
-// Interior edge of slot j (grid/layout.h), of the packed cells: its number
-// and cells, their packed copies, and its geometry (EdgeGeometry).
+// Interior edge of slot j (grid/layout.h), of the packed cells: its number,
+// its cells and their positions, their packed copies, and its geometry
+// (EdgeGeometry).
 struct InteriorEdge {
     int slot, edge;
+    int left_at, right_at;
     int left, right;
     const FlowCell& lcell;
     const FlowCell& rcell;
@@ -165,9 +167,9 @@ struct InteriorEdge {
     double d;
     double y_sum;
     explicit InteriorEdge(int j)
-        : slot(j), edge(layout::slot_edge(slot)), left(layout::position_cell(layout::left_position(slot))),
-          right(layout::position_cell(layout::right_position(slot))), lcell(flow_cells(layout::left_position(slot))),
-          rcell(flow_cells(layout::right_position(slot))) {
+        : slot(j), edge(layout::slot_edge(slot)), left_at(layout::left_position(slot)),
+          right_at(layout::right_position(slot)), left(layout::position_cell(left_at)),
+          right(layout::position_cell(right_at)), lcell(flow_cells(left_at)), rcell(flow_cells(right_at)) {
         Vec2 s = layout::slot_start(slot), f = layout::slot_end(slot);
         EdgeGeometry<double> g;
         g.form(s.x, s.y, f.x, f.y, lcell.centre.x, lcell.centre.y, rcell.centre.x, rcell.centre.y);

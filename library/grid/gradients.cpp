@@ -336,9 +336,7 @@ void fit_gradients(const Fit& fit, Values (*images)(int e)) {
 
 // ---- The flow fit ----
 
-// The temperature gradients of the last flow fit by position (the others
-// are in flow_cells), the cell of every position then and their count.
-Array1<Vec2, MAX_CEL> fitted_gradt;
+// The cell of every position of the last flow fit and their count.
 CellArray<int> fitted_cell;
 int fitted_cells = 0;
 
@@ -627,11 +625,6 @@ void set_cell_gradients(int c, const CellGradients& f) {
     set_cell_grad(c, f.g);
     gradt(c, 1) = f.t.x;
     gradt(c, 2) = f.t.y;
-}
-
-Vec2 FlowGradients::temperature_grad(int c) const {
-    if (!fitted) return {gradt(c, 1), gradt(c, 2)};
-    return fitted_gradt(layout::cell_position(c));
 }
 
 void FlowGradients::set(int c, const CellGradients& f) {
