@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "common/run.h"
 #include "common/thermo.h"
 #include "flow/sweep.h"
 #include "grid/gradients.h"
@@ -25,11 +24,11 @@ double scalar_face(double q, double gx, double gy, Vec2 t, double slope, double 
 
 // Scalar fluxes of the boundary edges: carried out of open boundaries with
 // the mass flux, none through walls and the axis.
-void boundary_scalars(int n, double (*value)(int c, int k)) {
+void boundary_scalars(int n, double (*value)(int c, int k), const Parameters& q) {
     for (int i = 1; i <= grid.nbedge; ++i) {
         int e = list_bedge(i);
-        BoundaryEdge b(e);
-        bool closed = b.wall || (run.iaxis == 1 && ibtype(e) == boundary::symmetry_axis);
+        BoundaryEdge b(e, q);
+        bool closed = b.wall || (q.iaxis == 1 && ibtype(e) == boundary::symmetry_axis);
         for (int k = 1; k <= n; ++k) edgrhs(e, k) = closed ? 0 : stored_flux(e, 1) * value(b.cell, k);
     }
 }
@@ -39,15 +38,14 @@ double mass_fraction(int c, int) { return rho2(c) / r(c); }
 
 }  // namespace
 
-void sweep_predictor_k_epsilon() {
-    const bool axi = run.iaxis == 1;
-    const double tau = 0.5 * run.dt;
-    const FlowGradients cells = pack_cells();
+void sweep_predictor_k_epsilon(const FlowGradients& cells, const Parameters& k) {
+    const bool axi = k.iaxis == 1;
+    const double tau = 0.5 * k.dt;
     each_interior_edge(cells, [&](const InteriorEdge& g) {
         int e = g.edge;
-        refinement_indicator(g, g.rcell.q.r);
+        refinement_indicator(g, g.rcell.q.r, k);
         const Prim &ql = g.lcell.q, &qr = g.rcell.q;
-        FacePair f = predicted_faces(g, tau, axi ? 2 / g.y_sum : 0.0);
+        FacePair f = predicted_faces(g, tau, axi ? 2 / g.y_sum : 0.0, k.gam, k.gam);
         const Prim &fl = f.left, &fr = f.right;
         int L = g.left, R = g.right;
         double sk = (tk(R) - tk(L)) / g.d, se = (te(R) - te(L)) / g.d;
@@ -58,22 +56,22 @@ void sweep_predictor_k_epsilon() {
                               scalar_face(tk(R), gradturb(R, 1), gradturb(R, 2), g.t, sk, tau, qr, g.o_right),
                               scalar_face(te(R), gradturb(R, 3), gradturb(R, 4), g.t, se, tau, qr, g.o_right)};
         double w = axi ? g.y_sum : 1.0;
-        ScalarFlux F = flux_hllc_scalars(left, right, run.gam, w * g.N.x, w * g.N.y);
+        ScalarFlux F = flux_hllc_scalars(left, right, k.gam, w * g.N.x, w * g.N.y);
         store_flux(g, {F.mass, F.energy, F.xmom, F.ymom});
         edgrhs(e, 1) = F.s1;
         edgrhs(e, 2) = F.s2;
     });
-    scheme2_boundary_edges(cells, run_parameters(), axi);
-    boundary_scalars(2, turbulence);
+    scheme2_boundary_edges(cells, k, axi);
+    boundary_scalars(2, turbulence, k);
     hanging_edgrhs(2);
     // tk and te move as densities: (old value x old density + balance) / new density.
     for (int i = 1; i <= grid.ncell; ++i) {
         int c = list_cel(i);
-        double h = run.dt / area(c);
+        double h = k.dt / area(c);
         tk(c) = tk(c) * r(c) + h * edgrhs_balance(c, 1);
         te(c) = te(c) * r(c) + h * edgrhs_balance(c, 2);
     }
-    finish(cells, false, axi);
+    finish(cells, k, false, axi);
     for (int i = 1; i <= grid.ncell; ++i) {
         int c = list_cel(i);
         tk(c) /= cr(c);
@@ -81,13 +79,12 @@ void sweep_predictor_k_epsilon() {
     }
 }
 
-void sweep_predictor_thermal() {
-    const bool axi = run.iaxis == 1;
-    const double tau = 0.5 * run.dt;
-    const FlowGradients cells = pack_cells();
+void sweep_predictor_thermal(const FlowGradients& cells, const Parameters& k) {
+    const bool axi = k.iaxis == 1;
+    const double tau = 0.5 * k.dt;
     each_interior_edge(cells, [&](const InteriorEdge& g) {
         int e = g.edge;
-        refinement_indicator(g, g.rcell.q.r);
+        refinement_indicator(g, g.rcell.q.r, k);
         const Prim &ql = g.lcell.q, &qr = g.rcell.q;
         // The ratio of specific heats of each side at its temperature.
         double gaml = thermo::thermal_gamma(std::clamp(ql.p / ql.r, 0.05, 200.0));
@@ -103,14 +100,17 @@ void sweep_predictor_thermal() {
         store_flux(g, {F.mass, F.energy, F.xmom, F.ymom});
         edgrhs(e, 1) = F.partial;
     });
-    scheme2_boundary_edges(cells, run_parameters(), axi);
-    boundary_scalars(1, mass_fraction);
+    scheme2_boundary_edges(cells, k, axi);
+    boundary_scalars(1, mass_fraction, k);
     hanging_edgrhs(1);
     for (int i = 1; i <= grid.ncell; ++i) {
         int c = list_cel(i);
-        rho2(c) += run.dt / area(c) * edgrhs_balance(c, 1);
+        rho2(c) += k.dt / area(c) * edgrhs_balance(c, 1);
     }
-    finish(cells, false, axi);
+    finish(cells, k, false, axi);
 }
+
+void sweep_predictor_k_epsilon() { sweep_predictor_k_epsilon(pack_cells(), run_parameters()); }
+void sweep_predictor_thermal() { sweep_predictor_thermal(pack_cells(), run_parameters()); }
 
 }  // namespace qelta

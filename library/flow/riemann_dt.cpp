@@ -32,9 +32,10 @@ double riemann_dt() {
         Vec2 n = (1 / edglen(g.edge)) * g.N;
         dmin = std::min(dmin, g.d / face_speed(g.lcell.q, g.rcell.q, n));
     });
+    const sweep::Parameters k = sweep::run_parameters();
     for (int i = 1; i <= grid.nbedge; ++i) {
         int e = list_bedge(i);
-        sweep::BoundaryEdge b(e);
+        sweep::BoundaryEdge b(e, k);
         if (!b.wall) continue;
         sweep::Prim q = sweep::cell_prim(b.cell);
         dmin = std::min(dmin, area(b.cell) / edglen(e) / face_speed(q, sweep::mirrored(q, b.n_unit), b.n_unit));

@@ -102,14 +102,14 @@ FluxOf<T> interior_flux(const InteriorEdges<T>& e, const Parameters& k) {
 // state of the cell predicted over half a step (where a step of it is not
 // positive, the state before it), pressure only at walls.
 Flux boundary_flux(const FlowGradients& cells, const Parameters& k, int e) {
-    BoundaryEdge b(e);
+    BoundaryEdge b(e, k);
     bool axi = k.iaxis != 0;
     if (k.iaxis == 1 && ibtype(e) == boundary::symmetry_axis) return {0, 0, 0, 0};
     Grad g = cells.grad(b.cell);
     if (b.wall) g = wall_corrected(b.cell, g, b.n_unit, b.o);
     Prim f = positive_face(extrapolate(cell_prim(b.cell), g, b.o), cell_prim(b.cell));
     Prim q = positive_face(half_step(f, g, 0.5 * k.dt, axi ? 2 / b.y_sum : 0.0, k.gam), f);
-    return k.dt * open_flux(q, b.N, axi ? b.y_sum : 1.0, !b.wall);
+    return k.dt * open_flux(q, b.N, axi ? b.y_sum : 1.0, !b.wall, k);
 }
 
 }  // namespace

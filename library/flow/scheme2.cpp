@@ -51,7 +51,7 @@ void sweep::scheme2_boundary_edges(const FlowGradients& cells, const Parameters&
     for (int i = 1; i <= grid.nbedge; ++i) {
         int e = list_bedge(i);
         store_indicator(e, 0);
-        BoundaryEdge b(e);
+        BoundaryEdge b(e, k);
         if (axi && ibtype(e) == boundary::symmetry_axis) {
             store_flux(e, {0, 0, 0, 0});
             continue;
@@ -63,7 +63,7 @@ void sweep::scheme2_boundary_edges(const FlowGradients& cells, const Parameters&
         if (!axi && b.wall)
             store_flux(e, wall_flux(e, b, f, k.gam));
         else
-            store_flux(e, open_flux(f, b.N, axi ? b.y_sum : 1.0, !b.wall));
+            store_flux(e, open_flux(f, b.N, axi ? b.y_sum : 1.0, !b.wall, k));
     }
 }
 

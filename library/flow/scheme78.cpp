@@ -6,7 +6,6 @@
 //             cells;
 //   scheme 8: U = U0 + dt B(U0) with the cell values on the faces.
 // B is a cell's flux balance divided by its area.
-#include "common/run.h"
 #include "common/storage.h"
 #include "flow/schemes.h"
 #include "flow/sweep.h"
@@ -33,8 +32,6 @@ struct Pass {
     bool old_form;  // sweep_scheme7_old: normal-velocity limiting, zero wall velocity
 };
 
-bool axisymmetric() { return run.iaxis == 1; }
-
 void save_state(SavedState& s) {
     for (int i = 1; i <= grid.ncell; ++i) {
         int c = list_cel(i);
@@ -55,11 +52,11 @@ void restore_state(const SavedState& s) {
     }
 }
 
-// The flux of code iflux; an unknown code passes nothing through the edge.
-Flux riemann(const Prim& left, const Prim& right, Vec2 N) {
+// The flux of code k.iflux; an unknown code passes nothing through the edge.
+Flux riemann(const Prim& left, const Prim& right, Vec2 N, const Parameters& k) {
     FaceState l = face_state(left), rt = face_state(right);
     Flux F{0, 0, 0, 0};
-    riemann_flux(run.iflux, l, rt, F, run.gam, N.x, N.y);
+    riemann_flux(k.iflux, l, rt, F, k.gam, N.x, N.y);
     return F;
 }
 
@@ -80,12 +77,12 @@ Grad limited_normal_velocity(const Grad& g, Vec2 t, Vec2 n, const Prim& slope) {
 }
 
 // Interior edges: indicator, limited faces q_K = q(K) + G'_K . o_K without a
-// time predictor (q(K) where that is not positive), the flux of code iflux
-// and the viscous terms.
-void interior_edges(const Pass& pass) {
-    each_interior_edge(pack_cells(), [&](const InteriorEdge& g) {
+// time predictor (q(K) where that is not positive), with the gradients of
+// `cells`, the flux of code iflux and the viscous terms.
+void interior_edges(const Pass& pass, const FlowGradients& cells, const Parameters& k) {
+    each_interior_edge(cells, [&](const InteriorEdge& g) {
         int e = g.edge;
-        refinement_indicator(g, g.rcell.q.r);
+        refinement_indicator(g, g.rcell.q.r, k);
         const Prim &ql = g.lcell.q, &qr = g.rcell.q;
         Prim slope = centred_slopes(ql, qr, g.d);
         Grad gl, gr;
@@ -97,9 +94,9 @@ void interior_edges(const Pass& pass) {
             gl = limited(g.lcell.g, g.t, slope);
             gr = limited(g.rcell.g, g.t, slope);
         }
-        Vec2 N = (axisymmetric() ? g.y_sum : 1.0) * g.N;
+        Vec2 N = (k.iaxis == 1 ? g.y_sum : 1.0) * g.N;
         Flux F = riemann(positive_face(extrapolate(ql, gl, g.o_left), ql),
-                         positive_face(extrapolate(qr, gr, g.o_right), qr), N);
+                         positive_face(extrapolate(qr, gr, g.o_right), qr), N, k);
         if (pass.viscous) F = F + viscous_face_flux(e);
         store_flux(g, F);
     });
@@ -108,61 +105,58 @@ void interior_edges(const Pass& pass) {
 // Boundary edges: the cell state extrapolated with its unlimited gradients;
 // pressure only on walls, nothing through the axis, the open-boundary flux
 // elsewhere; no-slip walls of viscous runs add their stresses and heat flux.
-void boundary_edges(const Pass& pass) {
+void boundary_edges(const Pass& pass, const FlowGradients& cells, const Parameters& k) {
+    const bool axi = k.iaxis == 1;
     for (int i = 1; i <= grid.nbedge; ++i) {
         int e = list_bedge(i);
         store_indicator(e, 0);
-        if (axisymmetric() && ibtype(e) == boundary::symmetry_axis) {
+        if (axi && ibtype(e) == boundary::symmetry_axis) {
             store_flux(e, {0, 0, 0, 0});
             continue;
         }
-        BoundaryEdge b(e);
-        Prim f = positive_face(extrapolate(cell_prim(b.cell), cell_grad(b.cell), b.o), cell_prim(b.cell));
-        bool no_slip = run.ns == 1 && boundary::no_slip(ibtype(e));
+        BoundaryEdge b(e, k);
+        Prim f = positive_face(extrapolate(cell_prim(b.cell), cells.grad(b.cell), b.o), cell_prim(b.cell));
+        bool no_slip = k.ns == 1 && boundary::no_slip(ibtype(e));
         if (pass.old_form && no_slip) f.u = f.v = 0;
-        Flux F = open_flux(f, b.N, axisymmetric() ? b.y_sum : 1.0, !b.wall);
+        Flux F = open_flux(f, b.N, axi ? b.y_sum : 1.0, !b.wall, k);
         // The stresses' hoop strain takes the face velocity of the flux.
         if (pass.viscous && no_slip) F = F + viscous_wall_flux(e, !pass.old_form);
         store_flux(e, F);
     }
 }
 
-// The cell pressure of the pass in the radial source (no predictor).
-double pass_pressure(int c) { return p(c); }
-
 // U = U0 + h (F(e2) - F(e1) + F(e3) - F(e4)), h = a dt/area, through the
 // frame's update from the saved state; axisymmetric runs add h G p with the
-// cell pressure of this pass, and in viscous runs the hoop stress.
-// `marks`: the cell indicator and the refine and coarsen marks.
-void update(const SavedState& s, double a, bool viscous, bool marks) {
+// cell pressure of this pass (no predictor), and in viscous runs the hoop
+// stress. `marks`: the cell indicator and the refine and coarsen marks.
+void update(const SavedState& s, double a, bool viscous, bool marks, const Parameters& k) {
     restore_state(s);
-    const double dt = run.dt;
-    run.dt = a * dt;
-    finish_stage(axisymmetric(), pass_pressure, marks);
-    if (viscous && axisymmetric()) {
+    const Parameters stage = with_dt(k, a * k.dt);
+    const bool axi = k.iaxis == 1;
+    finish_stage(stage, axi, [](int c, int) { return p(c); }, marks);
+    if (viscous && axi) {
         viscous::Transport tr = viscous::run_transport();
         for (int i = 1; i <= grid.ncell; ++i) {
             int c = list_cel(i);
-            cuy(c) += run.dt / area(c) * viscous_hoop_source(c, tr.mu(tem(c)));
+            cuy(c) += stage.dt / area(c) * viscous_hoop_source(c, tr.mu(tem(c)));
         }
     }
-    run.dt = dt;
 }
 
-// The marks come from the last pass, and only when the grid adapts.
-void scheme7_step(SavedState& save, bool old_form) {
-    const bool adapting = run.lmax > run.minlev;
+// Each pass fits the gradients of its own state, with the viscous wall
+// images in a viscous run, and stores them (the viscous fluxes read the
+// stored ones); its edge loops read the fit. The marks come from the last
+// pass, and only when the grid adapts.
+void scheme7_step(SavedState& save, bool old_form, const Parameters& k) {
     save_state(save);
-    const Pass pass{run.ns == 1, old_form};
+    const Pass pass{k.ns == 1, old_form};
     for (double a : stage_weight) {
-        if (run.ns == 1)
-            ghost_gradients();
-        else
-            lsq_edge_terms();
-        interior_edges(pass);
-        boundary_edges(pass);
-        update(save, a, pass.viscous, adapting && a == stage_weight[1]);
-        cons_to_prim();
+        FlowGradients fit = pass.viscous ? fit_viscous_gradients() : fit_flow_gradients();
+        fit.store();
+        interior_edges(pass, fit, k);
+        boundary_edges(pass, fit, k);
+        update(save, a, pass.viscous, k.adapting && a == stage_weight[1], k);
+        cons_to_prim(k.gam1);
     }
 }
 
@@ -173,18 +167,25 @@ void zero_gradients() {
         for (int k = 1; k <= decltype(grad)::cols; ++k) grad(list_cel(i), k) = 0;
 }
 
-void sweep_scheme7() { scheme7_step(usave7, false); }
+void sweep_scheme7(const Parameters& k) { scheme7_step(usave7, false, k); }
 
-void sweep_scheme7_old() { scheme7_step(usave7_old, true); }
+void sweep_scheme7_old(const Parameters& k) { scheme7_step(usave7_old, true, k); }
 
-void sweep_scheme8() {
+// First order: the stored gradients are set to zero, and the edge loops
+// read them packed, so that the faces take the cell values.
+void sweep_scheme8(const Parameters& k) {
     save_state(usave8);
-    zero_gradients();  // first order: the faces take the cell values
+    zero_gradients();
+    const FlowGradients cells = pack_cells();
     const Pass pass{false, false};
-    interior_edges(pass);
-    boundary_edges(pass);
-    update(usave8, 1.0, false, run.lmax > run.minlev);
-    cons_to_prim();
+    interior_edges(pass, cells, k);
+    boundary_edges(pass, cells, k);
+    update(usave8, 1.0, false, k.adapting, k);
+    cons_to_prim(k.gam1);
 }
+
+void sweep_scheme7() { sweep_scheme7(run_parameters()); }
+void sweep_scheme7_old() { sweep_scheme7_old(run_parameters()); }
+void sweep_scheme8() { sweep_scheme8(run_parameters()); }
 
 }  // namespace qelta

@@ -15,14 +15,14 @@ FlowGradients pack_cells() {
     return {pack, false, true};
 }
 
-BoundaryEdge::BoundaryEdge(int e) : cell(iright(e)) {
+BoundaryEdge::BoundaryEdge(int e, const Parameters& k) : cell(iright(e)) {
     Vec2 s = edge_start(e), f = edge_end(e);
     m = 0.5 * (s + f);
     N = {f.y - s.y, s.x - f.x};
     n_unit = (1 / edglen(e)) * N;
     o = m - Vec2{xc(cell), yc(cell)};
     y_sum = s.y + f.y;
-    wall = boundary::wall(ibtype(e), run.ns == 1);
+    wall = boundary::wall(ibtype(e), k.ns == 1);
 }
 
 
@@ -42,9 +42,9 @@ Grad wall_corrected(int c, const Grad& g, Vec2 n, Vec2 o) {
     return w;
 }
 
-Flux open_flux(const Prim& f, Vec2 N, double weight, bool transport) {
+Flux open_flux(const Prim& f, Vec2 N, double weight, bool transport, const Parameters& k) {
     double U = transport ? (f.u * N.x + f.v * N.y) * weight : 0.0;
-    return {f.r * U, U * thermo::total_enthalpy(run.gam, run.gam1, f.r, f.u, f.v, f.p),
+    return {f.r * U, U * thermo::total_enthalpy(k.gam, k.gam1, f.r, f.u, f.v, f.p),
             f.r * f.u * U + f.p * N.x * weight, f.r * f.v * U + f.p * N.y * weight};
 }
 
@@ -177,10 +177,6 @@ double half_step_pressure(int c, const Grad& g, const Parameters& k) {
     return pc - 0.5 * k.dt * (u * g.px + v * g.py + k.gam * pc * (g.ux + g.vy) + k.gam * pc * v / yc(c));
 }
 
-double half_step_pressure(int c, const Grad& g) { return half_step_pressure(c, g, run_parameters()); }
-
-double half_step_pressure(int c) { return half_step_pressure(c, cell_grad(c)); }
-
 namespace {
 
 template <class Pressure>
@@ -193,14 +189,14 @@ void complete(const Parameters& k, bool fluxes_carry_dt, bool axisymmetric, Pres
 
 }  // namespace
 
-void finish(const FlowGradients& cells, const Parameters& k, bool fluxes_carry_dt, bool axisymmetric) {
+void finish(const FlowGradients& cells, const Parameters& k, bool fluxes_carry_dt, bool axisymmetric, bool marks) {
     require_current(cells.cells, "the update");
     complete(k, fluxes_carry_dt, axisymmetric,
-             [&k](int c, int i) { return half_step_pressure(c, flow_cells(i).g, k); }, true);
+             [&k](int c, int i) { return half_step_pressure(c, flow_cells(i).g, k); }, marks);
 }
 
-void finish_stage(bool axisymmetric, CellPressure P, bool marks) {
-    complete(run_parameters(), false, axisymmetric, [P](int c, int) { return P(c); }, marks);
+void finish_stage(const Parameters& k, bool axisymmetric, CellPressure P, bool marks) {
+    complete(k, false, axisymmetric, P, marks);
 }
 
 bool update_left_suspect() { return update_suspects > 0; }

@@ -30,10 +30,19 @@ struct Parameters {
     double tiny;                  // floor of divisors
     double refine_tol, coarse_tol, area_min;  // the update's marks
     int iaxis;                    // 1: axisymmetric
+    int ns;                       // 1: viscous (no-slip walls are walls)
+    int iflux;                    // Riemann flux of schemes 7 and 8
+    bool adapting;                // the grid adapts (lmax > minlev)
 };
 inline Parameters run_parameters() {
-    return {run.gam,   run.gam1,       run.dt,         run.cfl,      run.eps_filter, run.blend_fac, run.eps_small,
-            run.tiny, run.refine_tol, run.coarse_tol, run.area_min, run.iaxis};
+    return {run.gam,       run.gam1,      run.dt,   run.cfl,        run.eps_filter,
+            run.blend_fac, run.eps_small, run.tiny, run.refine_tol, run.coarse_tol,
+            run.area_min,  run.iaxis,     run.ns,   run.iflux,      run.lmax > run.minlev};
+}
+// The same with the time step dt (a stage of a multi-stage sweep).
+inline Parameters with_dt(Parameters k, double dt) {
+    k.dt = dt;
+    return k;
 }
 
 }  // namespace sweep
@@ -48,22 +57,37 @@ void sweep_scheme1();
 void sweep_scheme2();
 void sweep_scheme2_axi();
 // Schemes 3 and 4: a half step, then the whole step with the fluxes of the
-// half-step values (plane and axisymmetric runs alike). The first stages
-// leave the state of the start of the step in place and the half-step
-// primitives in uold (r, tem, ux, uy for scheme 3; r, p, ux, uy for 4).
+// half-step values (plane and axisymmetric runs alike), each stage with the
+// parameters k of its own step. The first stages leave the state of the
+// start of the step in place and the half-step primitives in uold (r, tem,
+// ux, uy for scheme 3; r, p, ux, uy for 4). Of the cells and gradients of a
+// flow fit, or (without arguments) of the stored gradients with the
+// parameters of the run.
+void sweep_scheme3(const FlowGradients& cells, const sweep::Parameters& k);
+void sweep_scheme4(const FlowGradients& cells, const sweep::Parameters& k);
+void sweep_scheme3_stage1(const FlowGradients& cells, const sweep::Parameters& k);
+void sweep_scheme4_stage1(const FlowGradients& cells, const sweep::Parameters& k);
 void sweep_scheme3();
 void sweep_scheme4();
 void sweep_scheme3_stage1();
 void sweep_scheme4_stage1();
+// The sweeps below that nothing runs take the cells packed with their
+// gradients and the parameters too, or (without arguments) the stored
+// gradients and the parameters of the run.
+void sweep_first_order_godunov(const FlowGradients& cells, const sweep::Parameters& k);
 void sweep_first_order_godunov();
 // Scheme-2-type sweeps that carry more variables: the turbulence variables
 // tk, te of the dormant k-epsilon model, and the partial density rho2 of a
 // thermally perfect two-component gas.
+void sweep_predictor_k_epsilon(const FlowGradients& cells, const sweep::Parameters& k);
+void sweep_predictor_thermal(const FlowGradients& cells, const sweep::Parameters& k);
 void sweep_predictor_k_epsilon();
 void sweep_predictor_thermal();
-// Single-stage sweeps with half-step face predictors that nothing runs: HLLC
-// in plane geometry, and AUFS for a mixture of the run's perfect gas with the
+// Single-stage sweeps with half-step face predictors: HLLC in plane
+// geometry, and AUFS for a mixture of the run's perfect gas with the
 // thermally perfect gas of the thermal data, carrying its partial density rho2.
+void sweep_predictor_hllc(const FlowGradients& cells, const sweep::Parameters& k);
+void sweep_predictor_two_gas(const FlowGradients& cells, const sweep::Parameters& k);
 void sweep_predictor_hllc();
 void sweep_predictor_two_gas();
 
@@ -130,10 +154,12 @@ struct EdgeGeometry {
     }
 };
 
-// Interior edge of slot j (grid/layout.h), of the packed cells: its number
-// and cells, their packed copies, and its geometry (EdgeGeometry).
+// Interior edge of slot j (grid/layout.h), of the packed cells: its number,
+// its cells and their positions, their packed copies, and its geometry
+// (EdgeGeometry).
 struct InteriorEdge {
     int slot, edge;
+    int left_at, right_at;
     int left, right;
     const FlowCell& lcell;
     const FlowCell& rcell;
@@ -141,9 +167,9 @@ struct InteriorEdge {
     double d;
     double y_sum;
     explicit InteriorEdge(int j)
-        : slot(j), edge(layout::slot_edge(slot)), left(layout::position_cell(layout::left_position(slot))),
-          right(layout::position_cell(layout::right_position(slot))), lcell(flow_cells(layout::left_position(slot))),
-          rcell(flow_cells(layout::right_position(slot))) {
+        : slot(j), edge(layout::slot_edge(slot)), left_at(layout::left_position(slot)),
+          right_at(layout::right_position(slot)), left(layout::position_cell(left_at)),
+          right(layout::position_cell(right_at)), lcell(flow_cells(left_at)), rcell(flow_cells(right_at)) {
         Vec2 s = layout::slot_start(slot), f = layout::slot_end(slot);
         EdgeGeometry<double> g;
         g.form(s.x, s.y, f.x, f.y, lcell.centre.x, lcell.centre.y, rcell.centre.x, rcell.centre.y);
@@ -243,8 +269,8 @@ struct BoundaryEdge {
     int cell;
     Vec2 m, N, n_unit, o;
     double y_sum;
-    bool wall;  // slip wall, or a no-slip wall in a viscous run
-    explicit BoundaryEdge(int e);
+    bool wall;  // slip wall, or a no-slip wall in a viscous run (k.ns 1)
+    BoundaryEdge(int e, const Parameters& k);
 };
 
 // The value of each primitive at offset (ox, oy).
@@ -289,11 +315,6 @@ inline PrimOf<T> half_step(const PrimOf<T>& q, const GradOf<T>& g, Tau tau, R in
     T div = g.ux + g.vy + q.v * inv_radius;
     return {q.r - tau * (q.r * div + g.rx * q.u + g.ry * q.v), q.p - tau * (q.u * g.px + q.v * g.py + gamma * q.p * div),
             q.u - tau * (q.u * g.ux + q.v * g.uy + g.px / q.r), q.v - tau * (q.u * g.vx + q.v * g.vy + g.py / q.r)};
-}
-template <class T>
-inline PrimOf<T> half_step(const PrimOf<T>& q, const GradOf<T>& g, std::type_identity_t<T> tau,
-                           std::type_identity_t<T> inv_radius) {
-    return half_step(q, g, tau, inv_radius, T{} + run.gam);
 }
 
 // Velocity gradients of cell c corrected at a wall of unit normal n whose
@@ -359,10 +380,10 @@ inline T indicator_value(T r_left, T r_right, T gx_left, T gy_left, T gx_right, 
     auto ratio = [&](T gk) { return lane_abs(gk - s) / lane_max(lane_abs(gk) + noise, tiny); };
     return lane_max(ratio(gl), ratio(gr));
 }
-inline void refinement_indicator(const InteriorEdge& g, double rho_ref) {
+inline void refinement_indicator(const InteriorEdge& g, double rho_ref, const Parameters& k) {
     const FlowCell &L = g.lcell, &R = g.rcell;
     put_indicator(g.slot, indicator_value(L.q.r, R.q.r, L.g.rx, L.g.ry, R.g.rx, R.g.ry, g.t.x, g.t.y, g.d, rho_ref,
-                                          run.eps_filter, run.tiny));
+                                          k.eps_filter, k.tiny));
 }
 template <class T>
 inline void refinement_indicator(const InteriorEdges<T>& e, T rho_ref, const Parameters& k) {
@@ -378,7 +399,7 @@ inline void store_flux(const InteriorEdges<T>& e, const FluxOf<T>& F) {
 
 // Flux of a face state through N without a Riemann solver (open boundary);
 // `transport` false keeps only the pressure terms (wall).
-Flux open_flux(const Prim& f, Vec2 N, double weight, bool transport);
+Flux open_flux(const Prim& f, Vec2 N, double weight, bool transport, const Parameters& k);
 
 // Limits each gradient pair of g along t against the slope of that variable.
 template <class T, class S>
@@ -409,8 +430,8 @@ inline PrimOf<T> predicted_face(const PrimOf<T>& q, const GradOf<T>& g, S tx, S 
 struct FacePair {
     Prim left, right;
 };
-inline FacePair predicted_faces(const InteriorEdge& g, double tau, double inv_radius, double gamma_left = run.gam,
-                                double gamma_right = run.gam) {
+inline FacePair predicted_faces(const InteriorEdge& g, double tau, double inv_radius, double gamma_left,
+                                double gamma_right) {
     Prim slope = centred_slopes(g.lcell.q, g.rcell.q, g.d);
     // Both sides at once.
     PrimOf<Pair> f = predicted_face(side_by_side(g.lcell.q, g.rcell.q), side_by_side(g.lcell.g, g.rcell.g), g.t.x,
@@ -424,13 +445,14 @@ void scheme2_boundary_edges(const FlowGradients& cells, const Parameters& k, boo
 void scheme1_boundary_edges(const FlowGradients& cells, const Parameters& k);
 
 // Hanging mother edges (sum of the halves' fluxes, larger indicator), then
-// the update of every active cell with its marks, from the fluxes and
-// indicators of the pass, which it ends; the radial source with the half-step
-// pressure of the packed gradients. Fluxes already carrying dt (scheme 1)
-// are divided by the area only. A stop where an interior or
-// boundary slot holds none of the pass, or the maps have been rebuilt since
-// it began.
-void finish(const FlowGradients& cells, const Parameters& k, bool fluxes_carry_dt, bool axisymmetric);
+// the update of every active cell with its marks (only when `marks`), from
+// the fluxes and indicators of the pass, which it ends; the radial source
+// with the half-step pressure of the packed gradients. Fluxes already
+// carrying dt (scheme 1) are divided by the area only. A stop where an
+// interior or boundary slot holds none of the pass, or the maps have been
+// rebuilt since it began.
+void finish(const FlowGradients& cells, const Parameters& k, bool fluxes_carry_dt, bool axisymmetric,
+            bool marks = true);
 inline void finish(const FlowGradients& cells, bool fluxes_carry_dt, bool axisymmetric) {
     finish(cells, run_parameters(), fluxes_carry_dt, axisymmetric);
 }
@@ -439,17 +461,27 @@ inline void finish(const FlowGradients& cells, bool fluxes_carry_dt, bool axisym
 // positivity::suspect_state finds suspect, tested as it was updated.
 bool update_left_suspect();
 
-// The pressure of cell c in the radial source of axisymmetric cells.
-using CellPressure = double (*)(int c);
+// The pressure P(c, i) of cell c at position i in the radial source of
+// axisymmetric cells: a callable of the caller's (which outlives the call
+// it is handed to), called through one pointer.
+class CellPressure {
+public:
+    template <class F>
+    CellPressure(const F& f)  // NOLINT: converts as a function pointer would
+        : f_(&f), call_([](const void* p, int c, int i) { return (*static_cast<const F*>(p))(c, i); }) {}
+    double operator()(int c, int i) const { return call_(f_, c, i); }
+
+private:
+    const void* f_;
+    double (*call_)(const void*, int, int);
+};
 // p_h = p - (dt/2)(u p_x + v p_y + gam p (u_x + v_y) + gam p v/yc): the
-// cell's pressure half a step ahead, from its raw gradients (stored, or g).
-double half_step_pressure(int c);
-double half_step_pressure(int c, const Grad& g);
+// cell's pressure half a step ahead, from its raw gradients g.
 double half_step_pressure(int c, const Grad& g, const Parameters& k);
-// finish for one stage of a multi-stage sweep: fluxes per unit time, the
-// radial source with the pressure P(c), the marks (and the indicators they
-// need) only when `marks`.
-void finish_stage(bool axisymmetric, CellPressure P, bool marks);
+// finish for one stage of a multi-stage sweep with the parameters k of the
+// stage: fluxes per unit time, the radial source with the pressure P, the
+// marks (and the indicators they need) only when `marks`.
+void finish_stage(const Parameters& k, bool axisymmetric, CellPressure P, bool marks);
 
 // Column k of edgrhs (an additional flux per edge) on the hanging mother
 // edges: the sum of the halves, for k = 1..ncol; and its balance over cell c

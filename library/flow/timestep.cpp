@@ -32,8 +32,14 @@ void timestep(CaseStep& case_step) { adaptation_step(flow_step(), case_step); }
 //     state between the limit and the fit, a source term say);
 //  4. the gradient fit of the packed cells, its gradients left in the pack;
 //  5. the sweep of the pack, its gradients and the parameters of the step
-//     (sweep::Parameters: gamma, dt, CFL, the filter and mark constants):
-//     the edge fluxes, then the update of every cell;
+//     (sweep::Parameters: gamma, dt, CFL, the filter and mark constants,
+//     the flux code): the edge fluxes, then the update of every cell.
+//     Schemes 3 and 4 sweep twice, the first stage with dt/2; in a viscous
+//     run its viscous chain fits and stores the gradients of the half-step
+//     state, and the second stage fits the start of the step again (and
+//     stores that). The whole-step schemes 7 and 8 are handed the
+//     parameters alone: they fit and store the gradients of each of their
+//     passes themselves (8 stores zeros), and leave no fit for step 7;
 //  6. the primitives of the new state and the positivity fallback;
 //  7. (adaptation_step) the case's step and the adaptation, handed the fit:
 //     it stores the gradients of the cells it takes out, and gives the
@@ -135,13 +141,18 @@ FlowGradients scheme_step(const CellPack* packed, bool mend) {
     if (!sweep) {
         fatal_stop({free_text("Scheme ", s, " is not built in this version"), "Stop in solve_euler_step"});
     }
+    const sweep::Parameters k = sweep::run_parameters();
     if (scheme.whole_step) {
-        sweep();  // with fits of its own, stored
+        // With fits of its own, stored; none left for the adaptation.
+        if (scheme.whole)
+            scheme.whole(k);
+        else
+            sweep();
         return {};
     }
     FlowGradients fit = packed ? fit_flow_gradients(*packed) : fit_flow_gradients();
     if (FittedSweep fitted = (run.iaxis == 1) ? scheme.axi_fitted : scheme.plane_fitted) {
-        fitted(fit, sweep::run_parameters());
+        fitted(fit, k);
     } else {
         fit.store();  // the sweep reads the stored gradients
         sweep();
@@ -155,31 +166,36 @@ FlowGradients scheme_step(const CellPack* packed, bool mend) {
     return fit;
 }
 
-void viscous_terms() {
+void viscous_terms() { viscous_terms(run.dt); }
+
+void viscous_terms(double dt) {
     ghost_gradients();
-    viscous_flux();
+    viscous_flux(dt);
     cons_to_prim();
 }
 
 namespace {
 
-inline void convert(int c) {
+inline void convert(int c, double gam1) {
     r(c) = cr(c);
     ux(c) = cux(c) / cr(c);
     uy(c) = cuy(c) / cr(c);
-    p(c) = thermo::pressure(run.gam1, cp(c), cux(c), cuy(c), ux(c), uy(c));
+    p(c) = thermo::pressure(gam1, cp(c), cux(c), cuy(c), ux(c), uy(c));
     tem(c) = p(c) / r(c);
 }
 
 }  // namespace
 
-void cons_to_prim() {
+void cons_to_prim() { cons_to_prim(run.gam1); }
+
+void cons_to_prim(double gam1) {
     // Through a lambda, so that the pass inlines the conversion.
-    layout::each_active_cell([](int c) { convert(c); });
+    layout::each_active_cell([gam1](int c) { convert(c, gam1); });
 }
 
 void cons_to_prim_of(const CellArray<int>& cells, int n) {
-    for (int i = 1; i <= n; ++i) convert(cells(i));
+    const double gam1 = run.gam1;
+    for (int i = 1; i <= n; ++i) convert(cells(i), gam1);
 }
 
 void check_negative(double& pmin, double& rmin) {

@@ -39,7 +39,11 @@ FlowGradients solve_euler_step();
 // the cells `packed`, or packs them itself where that is null.
 FlowGradients scheme_step(bool mend);
 FlowGradients scheme_step(const CellPack* packed, bool mend);
+// The viscous chain over the run's time step, or over the step dt of a
+// stage: the gradients with the viscous images (stored), the viscous
+// update, the primitives.
 void viscous_terms();
+void viscous_terms(double dt);
 // Scheme 5: the first scheme, and where it leaves a non-positive pressure or
 // density, the blend of the first and second schemes' results that keeps
 // the affected cells most positive.
@@ -54,8 +58,10 @@ void fix_negative_cells();
 bool repair_would_mend();
 // Smallest pressure and density over the active cells, with warnings.
 void check_negative(double& pmin, double& rmin);
-// Primitive columns of every active cell from its conservative ones.
+// Primitive columns of every active cell from its conservative ones, with
+// the run's gam - 1 or the given one.
 void cons_to_prim();
+void cons_to_prim(double gam1);
 // The same for cells(1..n) alone.
 void cons_to_prim_of(const CellArray<int>& cells, int n);
 

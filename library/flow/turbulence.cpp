@@ -139,7 +139,7 @@ void turb_source() {
     for (int i = 1; i <= grid.ncell; ++i) {
         int c = list_cel(i);
         double h = run.dt / area(c);
-        viscous_cell_update(c, tr.mu(tem(c)) + eddy(c));
+        viscous_cell_update(c, tr.mu(tem(c)) + eddy(c), run.dt);
         double rk = cr(c) * tk(c), re = cr(c) * te(c);
         double P = eddy(c) * dissipation_function(c) / tr.reyn;
         double ratio = te(c) / tk(c);

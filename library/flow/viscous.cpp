@@ -141,15 +141,17 @@ double viscous_hoop_source(int c, double mu) {
 
 // U_c += dt/area (F(e2) - F(e1) + F(e3) - F(e4)) for energy and momentum,
 // plus the hoop stress on the radial momentum of axisymmetric cells.
-void viscous_cell_update(int c, double mu) {
+void viscous_cell_update(int c, double mu, double dt) {
     int e1 = icedge(c, 1), e2 = icedge(c, 2), e3 = icedge(c, 3), e4 = icedge(c, 4);
-    double h = run.dt / area(c);
+    double h = dt / area(c);
     for (int k = 2; k <= ncons; ++k)
         cons(c, k) += h * (edgflux(e2, k) - edgflux(e1, k) + edgflux(e3, k) - edgflux(e4, k));
     if (run.iaxis == 1) cuy(c) += h * viscous_hoop_source(c, mu);
 }
 
-void viscous_flux() {
+void viscous_flux() { viscous_flux(run.dt); }
+
+void viscous_flux(double dt) {
     viscous::Transport tr = viscous::run_transport();
     for (int i = 1; i <= grid.niedge; ++i) {
         int e = list_iedge(i);
@@ -163,7 +165,7 @@ void viscous_flux() {
     viscous_hanging_edges();
     for (int i = 1; i <= grid.ncell; ++i) {
         int c = list_cel(i);
-        viscous_cell_update(c, tr.mu(tem(c)));
+        viscous_cell_update(c, tr.mu(tem(c)), dt);
     }
 }
 

@@ -15,8 +15,10 @@
 namespace qelta {
 
 // Viscous fluxes of all edges and the viscous update of the energy and
-// momentum of every active cell over dt (after ghost_gradients).
+// momentum of every active cell over dt (after ghost_gradients): the run's
+// time step, or the step dt of a stage.
 void viscous_flux();
+void viscous_flux(double dt);
 // End weights wallratio on the side edges of cells at no-slip walls, so that
 // the adaptation splits them towards the wall.
 void wall_edge_factors();
@@ -118,7 +120,7 @@ void viscous_hanging_edges();
 // The viscous update of cell c over dt: the balance of columns 2 to 4 of
 // edgflux over its edges, and in axisymmetric runs the hoop stress of the
 // viscosity mu.
-void viscous_cell_update(int c, double mu);
+void viscous_cell_update(int c, double mu, double dt);
 // Hoop stress of axisymmetric flow on the radial momentum of cell c, per
 // unit of the cell update dt/area: -G tau_theta_theta/Re with G twice the
 // plane area and tau_theta_theta = 2/3 mu (2 v/y - u_x - v_y) from the cell's

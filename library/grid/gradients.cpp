@@ -335,9 +335,7 @@ void fit_gradients(const Fit& fit, Values (*images)(int e)) {
 
 // ---- The flow fit ----
 
-// The temperature gradients of the last flow fit by position (the others
-// are in flow_cells), the cell of every position then and their count.
-Array1<Vec2, MAX_CEL> fitted_gradt;
+// The cell of every position of the last flow fit and their count.
 CellArray<int> fitted_cell;
 int fitted_cells = 0;
 
@@ -652,7 +650,8 @@ void FlowGradients::store_cells(const CellArray<int>& list, int n) {
 
 // Viscous images: no-slip walls u' = -u; the isothermal wall adds
 // r' = 2 p / twall - r and T' = 2 twall - T.
-void ghost_gradients() { flow_fit_gradients(pack_flow_cells(), viscous_differences).store(); }
+FlowGradients fit_viscous_gradients() { return flow_fit_gradients(pack_flow_cells(), viscous_differences); }
+void ghost_gradients() { fit_viscous_gradients().store(); }
 
 // In number order while the maps of the fit stand, else by its own record
 // of its cells.

@@ -56,6 +56,9 @@ struct alignas(64) FlowCell {
     Grad g;
 };
 inline Array1<FlowCell, MAX_CEL> flow_cells;
+// The temperature gradients of the last flow fit by position (the others
+// are in flow_cells).
+inline Array1<Vec2, MAX_CEL> fitted_gradt;
 // T = p / r
 inline double temperature(double rho, double pres) { return pres / rho; }
 
@@ -112,8 +115,10 @@ struct FlowGradients {
     bool fitted = false;  // of a flow fit, not of the stored columns
     bool stored = false;  // in grad and gradt too
     bool current() const { return cells.current(); }
-    // The packed gradients of active cell c.
+    // The packed gradients of active cell c; its temperature gradient, the
+    // fit's or the stored one, of c at position i.
     const Grad& grad(int c) const { return flow_cells(layout::cell_position(c)).g; }
+    Vec2 temperature_grad(int c, int i) const { return fitted ? fitted_gradt(i) : Vec2{gradt(c, 1), gradt(c, 2)}; }
     // A fit's gradients not yet in grad and gradt while flow_cells holds
     // them: into grad and gradt, every cell of the fit, or cells(1..n)
     // alone (as they leave the active grid).
@@ -147,7 +152,9 @@ CellGradients lsq_cell_fit(int c);
 void lsq_cell_gradients(int c);
 // Gives cell c the gradients f in grad and gradt.
 void set_cell_gradients(int c, const CellGradients& f);
-// lsq_edge_terms with the viscous wall images.
+// The flow fit with the viscous wall images, of the cells it packs; and the
+// same, stored in grad and gradt.
+FlowGradients fit_viscous_gradients();
 void ghost_gradients();
 // Limits the stored gradients of every active cell along its neighbour
 // directions.

@@ -25,6 +25,9 @@ using qelta::testing::fill_cells;
 
 namespace {
 
+// The whole steps with the parameters of the run.
+const Sweep scheme7 = sweep_scheme7, scheme7_old = sweep_scheme7_old, scheme8 = sweep_scheme8;
+
 struct FluxTableSchemes : qelta::testing::LibraryTest {
     void SetUp() override {
         LibraryTest::SetUp();
@@ -194,7 +197,7 @@ TEST_F(FluxTableSchemes, IsothermalWallConductsAtTheWallTemperature) {
 // leaves through them in an inviscid run and is held by them in a viscous
 // one, in both schemes.
 TEST_F(FluxTableSchemes, NoSlipTypesAreWallsOnlyInViscousRuns) {
-    for (Sweep s : {sweep_scheme7, sweep_scheme8})
+    for (Sweep s : {scheme7, scheme8})
         for (int type : {3, 4})
             for (int ns : {0, 1}) {
                 init_common();
@@ -233,7 +236,7 @@ TEST_F(FluxTableSchemes, AdiabaticWallConductsNoHeat) {
 // |r(R) - r(L)|/(eps_filter r(R)); when it does not, they stay as they were.
 // Without a noise term the indicator stays finite.
 TEST_F(FluxTableSchemes, MarksOnlyWhenTheGridAdapts) {
-    for (Sweep s : {sweep_scheme7, sweep_scheme8})
+    for (Sweep s : {scheme7, scheme8})
         for (double eps : {0.01, 0.0})
             for (int lmax : {0, 1}) {
                 init_common();
@@ -245,13 +248,13 @@ TEST_F(FluxTableSchemes, MarksOnlyWhenTheGridAdapts) {
                 for (int c = 1; c <= 3; ++c) lrefine(c) = lcoarse(c) = true;
                 get_dt();
                 s();
-                const char* name = s == sweep_scheme7 ? "scheme 7" : "scheme 8";
+                const char* name = s == scheme7 ? "scheme 7" : "scheme 8";
                 int flat = icedge(1, 1), step = icedge(2, 1);
                 for (int c = 1; c <= 3; ++c)
                     EXPECT_TRUE(std::isfinite(sweep::stored_indicator(icedge(c, 1)))) << name;
                 if (lmax == 0) {
                     for (int c = 1; c <= 3; ++c) EXPECT_TRUE(lrefine(c) && lcoarse(c)) << name << " cell " << c;
-                } else if (s == sweep_scheme8) {
+                } else if (s == scheme8) {
                     EXPECT_EQ(sweep::stored_indicator(flat), 0);
                     if (eps > 0) {
                         EXPECT_NEAR(sweep::stored_indicator(step), 0.5 / (eps * 1.5), 1e-12);
@@ -296,7 +299,7 @@ TEST_F(FluxTableSchemes, SchemeEightIsTheGodunovFluxOfTheCellValues) {
 // edges (instead of leaving what the scratch columns held).
 TEST_F(FluxTableSchemes, UnknownFluxCodePassesNothing) {
     run.iflux = 5;
-    for (Sweep s : {sweep_scheme7, sweep_scheme8}) {
+    for (Sweep s : {scheme7, scheme8}) {
         init_common();
         block_grid(3, 2, 0, 0, 0.5);
         lsq_matrix();
@@ -317,7 +320,7 @@ TEST_F(FluxTableSchemes, UnknownFluxCodePassesNothing) {
 // makes the HLL flux the left face's own: y momentum r u v_left h.
 TEST_F(FluxTableSchemes, EarlierFormLimitsOnlyTheNormalVelocity) {
     const double h = 1, u = 3;
-    for (Sweep s : {sweep_scheme7, sweep_scheme7_old}) {
+    for (Sweep s : {scheme7, scheme7_old}) {
         init_common();
         block_grid(3, 1, 0, 0, h);
         lsq_matrix();
@@ -325,12 +328,12 @@ TEST_F(FluxTableSchemes, EarlierFormLimitsOnlyTheNormalVelocity) {
         run.dt = 1e-10;
         s();
         int e = icedge(2, 1);  // cells 2 | 3
-        double v_left = s == sweep_scheme7 ? 0.0 : uy(2) + grad(2, 7) * 0.5 * h;
-        if (s == sweep_scheme7_old) {
+        double v_left = s == scheme7 ? 0.0 : uy(2) + grad(2, 7) * 0.5 * h;
+        if (s == scheme7_old) {
             EXPECT_GT(grad(2, 7), 0.1);
         }
         EXPECT_NEAR(sweep::stored_flux(e, 4), r(2) * u * v_left * h, 1e-8)
-            << (s == sweep_scheme7 ? "scheme 7" : "old form");
+            << (s == scheme7 ? "scheme 7" : "old form");
     }
 }
 

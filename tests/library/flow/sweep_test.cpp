@@ -333,7 +333,7 @@ TEST_F(Sweeps, OnlyFluxesOfTheLatestPassAreRead) {
         {"stage without indicators",
          [] {
              for (int i = 1; i <= grid.nedge; ++i) sweep::store_flux(list_edg(i), {0, 0, 0, 0});
-             sweep::finish_stage(false, sweep::half_step_pressure, false);
+             sweep::finish_stage(sweep::run_parameters(), false, [](int c, int) { return p(c); }, false);
          },
          ""},
         {"second update", [] { sweep::finish(sweep::pack_cells(), false, false); }, "No edge fluxes of a sweep pass"},
@@ -378,7 +378,9 @@ TEST_F(Sweeps, IndicatorStaysFiniteWithoutANoiseTerm) {
     lsq_matrix();
     fill_cells([](double, double) { return sweep::Prim{1, 1, 0, 0}; });
     get_dt();
-    for (void (*s)() : {sweep_scheme1, sweep_scheme2, sweep_scheme3, sweep_scheme4, sweep_scheme7, sweep_scheme8}) {
+    using Sweep = void (*)();
+    for (Sweep s : std::initializer_list<Sweep>{sweep_scheme1, sweep_scheme2, sweep_scheme3, sweep_scheme4,
+                                                sweep_scheme7, sweep_scheme8}) {
         s();
         for (int i = 1; i <= grid.niedge; ++i) EXPECT_EQ(sweep::stored_indicator(list_iedge(i)), 0);
         for (int c = 1; c <= 3; ++c) EXPECT_FALSE(lrefine(c));
@@ -529,7 +531,7 @@ TEST_F(Sweeps, TwoStagesAreAMidpointStep) {
         Strip half = strip_update(q0, q0, 0.05, k), whole = strip_update(q0, half, 0.1, k);
         k.stage1();
         EXPECT_EQ(run.dt, 0.1) << k.name;
-        bool temperature = k.sweep == sweep_scheme3;
+        bool temperature = std::string(k.name) == "scheme 3";
         for (int c = 1; c <= 3; ++c) {
             const FaceState& h = half[c - 1];
             EXPECT_EQ(r(c), q0[c - 1].rho) << k.name;
@@ -558,7 +560,7 @@ TEST_F(Sweeps, TwoStagesAreAMidpointStep) {
 // is open in a plane one.
 TEST_F(Sweeps, TwoStageBoundaryRules) {
     for (const auto& k : two_stage_cases) {
-        bool temperature = k.sweep == sweep_scheme3;
+        bool temperature = std::string(k.name) == "scheme 3";
         // The fluxes of the one cell's east (1) or south (4) edge with that
         // edge of type `type`.
         auto run_cell = [&](int side, int type, int iaxis) {
@@ -708,7 +710,7 @@ TEST_F(Sweeps, TwoGasSweepCarriesTheComposition) {
 // G = (2 + 2) - (1 + 1) = 2.
 TEST_F(Sweeps, SecondStageRadialSourceTakesTheHalfStepPressure) {
     for (const auto& k : two_stage_cases) {
-        bool temperature = k.sweep == sweep_scheme3;
+        bool temperature = std::string(k.name) == "scheme 3";
         init_common();
         run.iaxis = 1;
         block_grid(1, 1, 0, 1, 1);

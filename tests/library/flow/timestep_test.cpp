@@ -229,14 +229,24 @@ TEST_F(StepStages, PassesRefuseCellsPackedBeforeALaterPackOrGridChange) {
 
 // The sweeps of the step read the parameters they are handed, not the run
 // record: with the record changed after the parameters were taken, schemes
-// 1 and 2 give the state they give with it unchanged, bit for bit, and in
-// the closed box the mass stays what it was to round-off.
+// 1 to 4 (both stages of 3 and 4) and the whole steps of 7 and 8 (which
+// fit their passes themselves) give the state they give with it unchanged,
+// bit for bit, and in the closed box the mass stays what it was to
+// round-off.
 TEST_F(StepStages, SweepsReadTheParametersTheyAreHanded) {
     using FittedSweep = void (*)(const FlowGradients&, const sweep::Parameters&);
     const struct {
         const char* name;
         FittedSweep sweep;
-    } cases[] = {{"scheme 1", sweep_scheme1}, {"scheme 2", sweep_scheme2}};
+    } cases[] = {
+        {"scheme 1", sweep_scheme1},
+        {"scheme 2", sweep_scheme2},
+        {"scheme 3", sweep_scheme3},
+        {"scheme 4", sweep_scheme4},
+        {"scheme 7", [](const FlowGradients&, const sweep::Parameters& k) { sweep_scheme7(k); }},
+        {"scheme 8", [](const FlowGradients&, const sweep::Parameters& k) { sweep_scheme8(k); }},
+    };
+    run.iflux = 4;
     auto start = [] {
         qelta::testing::fill_cells([](double x, double y) {
             return sweep::Prim{1 + 0.2 * std::sin(4 * x) * std::cos(3 * y), 1 + 0.1 * x, 0.3, -0.1 * y};
@@ -266,6 +276,7 @@ TEST_F(StepStages, SweepsReadTheParametersTheyAreHanded) {
         run.eps_filter *= 10;
         run.blend_fac *= 2;
         run.refine_tol = run.coarse_tol = 0;
+        run.iflux = 1;
         k.sweep(fit_flow_gradients(), step);
         run = saved;
         std::size_t n = 0;
