@@ -31,15 +31,13 @@ Flux boundary_flux(int e, const BoundaryEdge& b, const Prim& f, bool weighted, c
 
 // ---- Schemes 3 and 4 ----
 
-using FluxFunction = Flux (*)(const FaceState&, const FaceState&, double, double, double);
-
 // The radial source's pressure in the second stage: that of the half step.
 double half_step_rho_t(int c) { return uold(c, 1) * uold(c, 2); }
 double half_step_p(int c) { return uold(c, 2); }
 
 struct TwoStage {
     bool temperature;  // reconstructs T = p/rho in place of p
-    FluxFunction flux;
+    FluxFunction<double> flux;
     double (*second_stage_pressure)(int c);
 };
 
