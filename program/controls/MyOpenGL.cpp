@@ -917,9 +917,14 @@ void TMyOpenGL::UpdateLegendGeometry() {
     // The labels start at the bar's right edge; with a margin of 2 pixels
     // they end inside the view, the bar moved left for them when it must.
     const double pixels = std::max(1.0, width() * DevicePixelRatio());
-    int label = 0;
-    for (double v : {LegendMin, LegendMid, LegendMax}) label = std::max(label, TextPixels(LegendLabel(v)));
-    const double needed = (label + 2) * W / pixels;
+    const QString labels[3] = {LegendLabel(LegendMin), LegendLabel(LegendMid), LegendLabel(LegendMax)};
+    if (labelPixels_ < 0 || !std::equal(labels, labels + 3, measuredLabels_) || labelFont_ != font()) {
+        labelPixels_ = 0;
+        for (const QString& label : labels) labelPixels_ = std::max(labelPixels_, TextPixels(label));
+        std::copy(labels, labels + 3, measuredLabels_);
+        labelFont_ = font();
+    }
+    const double needed = (labelPixels_ + 2) * W / pixels;
     LegendX = std::max(std::min(LegendX, ViewXMax - needed - 0.8 * LegendWidth), ViewXMin);
 }
 

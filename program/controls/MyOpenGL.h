@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QImage>
 #include <QRect>
 #include <QString>
@@ -254,6 +255,10 @@ private:
     void DiscardFrame();
     void ReportDrawError(const std::string& text);
 
+    // The legend's labels as last measured, in that font, and the widest.
+    QString measuredLabels_[3];
+    QFont labelFont_;
+    int labelPixels_ = -1;
     bool contextReported_ = false;
     bool drawFailed_ = false;
     bool inFrame_ = false;

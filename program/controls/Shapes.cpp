@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace vorlantic {
 
@@ -206,27 +207,51 @@ double PixelsPerUnit() {
 // Smoothing is on while the layer's lines cover at most an eighth of the
 // view's pixels: sparse lines show their steps. Denser lines merge into a
 // texture where smoothing only blurs, and there it costs the most.
+// Unsmoothed lines of one opaque colour cover their pixels whole: they are
+// drawn without blending, which gives the same pixels for less work.
 class LayerSmoothing {
 public:
-    explicit LayerSmoothing(double linePixels) : was_(glIsEnabled(GL_LINE_SMOOTH)) {
+    explicit LayerSmoothing(double linePixels)
+        : smooth_(glIsEnabled(GL_LINE_SMOOTH)), blend_(glIsEnabled(GL_BLEND)) {
         GLint vp[4];
         glGetIntegerv(GL_VIEWPORT, vp);
-        if (linePixels <= 0.125 * static_cast<double>(vp[2]) * vp[3])
+        if (linePixels <= 0.125 * static_cast<double>(vp[2]) * vp[3]) {
             glEnable(GL_LINE_SMOOTH);
-        else
+        } else {
             glDisable(GL_LINE_SMOOTH);
+            glDisable(GL_BLEND);
+        }
     }
     ~LayerSmoothing() {
-        if (was_)
-            glEnable(GL_LINE_SMOOTH);
-        else
-            glDisable(GL_LINE_SMOOTH);
+        Set(GL_LINE_SMOOTH, smooth_);
+        Set(GL_BLEND, blend_);
     }
     LayerSmoothing(const LayerSmoothing&) = delete;
     LayerSmoothing& operator=(const LayerSmoothing&) = delete;
 
 private:
-    bool was_;
+    static void Set(GLenum cap, bool on) {
+        if (on)
+            glEnable(cap);
+        else
+            glDisable(cap);
+    }
+    bool smooth_, blend_;
+};
+
+// Blending off for a layer of opaque colours (alpha 1), and back on after it
+// when it was on: source over destination gives the source there.
+class OpaqueLayer {
+public:
+    OpaqueLayer() : blend_(glIsEnabled(GL_BLEND)) { glDisable(GL_BLEND); }
+    ~OpaqueLayer() {
+        if (blend_) glEnable(GL_BLEND);
+    }
+    OpaqueLayer(const OpaqueLayer&) = delete;
+    OpaqueLayer& operator=(const OpaqueLayer&) = delete;
+
+private:
+    bool blend_;
 };
 
 }  // namespace
@@ -360,12 +385,17 @@ void TGLQuadrilaterals::Draw(unsigned mode) {
     EndDraw(mode);
 }
 
-void TGLQuadrilaterals::CollectNodePoints(const double* x, const double* y, int count) {
-    nodeXY_.resize(2 * static_cast<std::size_t>(std::max(count, 0)));
+bool TGLQuadrilaterals::CollectNodePoints(const double* x, const double* y, int count) {
+    const std::size_t size = 2 * static_cast<std::size_t>(std::max(count, 0));
+    bool changed = nodeXY_.size() != size;
+    nodeXY_.resize(size);
     for (int n = 0; n < count; ++n) {
-        nodeXY_[2 * n] = static_cast<float>(x[n] + OffsetX);
-        nodeXY_[2 * n + 1] = static_cast<float>(y[n] + OffsetY);
+        const float px = static_cast<float>(x[n] + OffsetX), py = static_cast<float>(y[n] + OffsetY);
+        changed = changed || nodeXY_[2 * n] != px || nodeXY_[2 * n + 1] != py;
+        nodeXY_[2 * n] = px;
+        nodeXY_[2 * n + 1] = py;
     }
+    return changed;
 }
 
 void TGLQuadrilaterals::DrawContour(const double* values) {
@@ -391,6 +421,7 @@ void TGLQuadrilaterals::DrawContour(const double* values) {
         const int n[4] = {CellNode(c, 0), CellNode(c, 1), CellNode(c, 2), CellNode(c, 3)};
         grownQuad(NodeX, NodeY, n, grow, vertex);
     }
+    OpaqueLayer opaque;
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
     glVertexPointer(2, GL_FLOAT, 0, quadXY_.data());
@@ -400,7 +431,24 @@ void TGLQuadrilaterals::DrawContour(const double* values) {
     glDisableClientState(GL_VERTEX_ARRAY);
 }
 
+bool TGLQuadrilaterals::GridEdgesStand() const {
+    const std::size_t cells = static_cast<std::size_t>(std::max(CellCount, 0));
+    if (edgeNodes_ != NodeCount || edgeCells_.size() != 4 * cells) return false;
+    for (std::size_t k = 0; k < 4 && cells > 0; ++k) {
+        const int* column = CellNodes + k * static_cast<std::size_t>(CellStride);
+        if (std::memcmp(edgeCells_.data() + k * cells, column, cells * sizeof(int)) != 0) return false;
+    }
+    return true;
+}
+
 int TGLQuadrilaterals::CollectGridEdges() {
+    if (!CellNodes) {
+        edgeIndex_.clear();
+        edgeNodes_ = -1;
+        return 0;
+    }
+    if (GridEdgesStand()) return static_cast<int>(edgeIndex_.size() / 2);
+    gridLength_ = -1;
     const int nodes = NodeCount;
     auto valid = [nodes](int n) { return n >= 0 && n < nodes; };
     // The edges a -> b leaving each node, grouped by a (counting sort):
@@ -434,6 +482,11 @@ int TGLQuadrilaterals::CollectGridEdges() {
                 edgeIndex_.push_back(static_cast<unsigned>(b));
             }
         }
+    const std::size_t cells = static_cast<std::size_t>(std::max(CellCount, 0));
+    edgeCells_.resize(4 * cells);
+    for (int k = 0; k < 4; ++k)
+        std::copy_n(CellNodes + static_cast<std::size_t>(k) * CellStride, cells, edgeCells_.data() + k * cells);
+    edgeNodes_ = nodes;
     return static_cast<int>(edgeIndex_.size() / 2);
 }
 
@@ -441,14 +494,17 @@ void TGLQuadrilaterals::DrawGrid() {
     if (!NodeX || !NodeY || !CellNodes) return;
     const int edges = CollectGridEdges();
     if (edges == 0) return;
-    CollectNodePoints(NodeX, NodeY, NodeCount);
-    double length = 0;
-    for (int i = 0; i < edges; ++i) {
-        const float* a = &nodeXY_[2 * edgeIndex_[2 * i]];
-        const float* b = &nodeXY_[2 * edgeIndex_[2 * i + 1]];
-        length += std::hypot(static_cast<double>(b[0] - a[0]), static_cast<double>(b[1] - a[1]));
+    if (CollectNodePoints(NodeX, NodeY, NodeCount)) gridLength_ = -1;
+    if (gridLength_ < 0) {
+        double length = 0;
+        for (int i = 0; i < edges; ++i) {
+            const float* a = &nodeXY_[2 * edgeIndex_[2 * i]];
+            const float* b = &nodeXY_[2 * edgeIndex_[2 * i + 1]];
+            length += std::hypot(static_cast<double>(b[0] - a[0]), static_cast<double>(b[1] - a[1]));
+        }
+        gridLength_ = length;
     }
-    LayerSmoothing smoothing(length * PixelsPerUnit());
+    LayerSmoothing smoothing(gridLength_ * PixelsPerUnit());
     glColor3f(0, 0, 0);
     glEnableClientState(GL_VERTEX_ARRAY);
     glVertexPointer(2, GL_FLOAT, 0, nodeXY_.data());
@@ -616,6 +672,7 @@ void TGLQuadrilaterals::DrawGrayScale() {
             glColor3d(Image[node], Image[node], Image[node]);
         glVertex2d(x + OffsetX, y + OffsetY);
     };
+    OpaqueLayer opaque;
     glBegin(GL_QUADS);
     for (int j = 0; j < ImageNy; ++j) {
         double y0 = ImageY0 + j * dy;

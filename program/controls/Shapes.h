@@ -175,7 +175,9 @@ public:
     // The grid's edges, each once: an edge two cells share (one runs it
     // a -> b, the other b -> a) as a -> b with a < b; an edge of one cell
     // (the boundary, the coarse side of a hanging node) as that cell runs
-    // it. Returns their count; GridEdges holds the node pairs (from 0).
+    // it. Returns their count; GridEdges holds the node pairs (from 0). The
+    // list is kept while the node count and the cell table stay as they were
+    // (the table is compared, not its address: a run refines it in place).
     int CollectGridEdges();
     const std::vector<unsigned>& GridEdges() const { return edgeIndex_; }
 
@@ -218,8 +220,11 @@ private:
     void CutTriangle(int a, int b, int c, const double* values, int firstLevel, int lastLevel, int stride);
     // The segments of every level as lines, each in its level's colour.
     void DrawContourSeries();
-    // x, y of the first count nodes (plus the offset) into nodeXY_.
-    void CollectNodePoints(const double* x, const double* y, int count);
+    // x, y of the first count nodes (plus the offset) into nodeXY_; true
+    // when they differ from what it held.
+    bool CollectNodePoints(const double* x, const double* y, int count);
+    // The cell table and node count are those the edge list was made of.
+    bool GridEdgesStand() const;
     // The levels that may cut values in [fmin, fmax].
     void CandidateLevels(double fmin, double fmax, int& first, int& last) const;
 
@@ -230,6 +235,12 @@ private:
     std::vector<float> nodeXY_, quadXY_, quadRGB_, arrowXY_;
     std::vector<unsigned> edgeIndex_;
     std::vector<int> edgeStart_, edgeTarget_;
+    // The cell table (4 columns of CellCount) and node count of edgeIndex_;
+    // edgeNodes_ < 0: no list made yet.
+    std::vector<int> edgeCells_;
+    int edgeNodes_ = -1;
+    // World length of the grid's lines as last drawn; < 0: to be measured.
+    double gridLength_ = -1;
     std::vector<unsigned char> nodeSeen_;
 };
 

@@ -245,6 +245,37 @@ TEST(FlowPlot, GridEdgesEverySideOnce) {
     EXPECT_EQ(p.CollectGridEdges(), 0);
 }
 
+// The edge list follows the cell table when a run changes it in place (the
+// same storage, as the library's refinement and coarsening do): the grid of
+// the test above coarsened to two cells, refined again, and with a corner
+// moved to another node at the same counts.
+TEST(FlowPlot, GridEdgesFollowTheCellTableChangedInPlace) {
+    const double x[] = {0, 1, 1, 0, 1, 1.5, 1.5, 1.5, 2, 2, 2, 2.5};
+    const double y[] = {0, 0, 1, 1, 0.5, 0, 0.5, 1, 0, 0.5, 1, 1};
+    using Cells = std::vector<std::vector<int>>;
+    const Cells refined = {{3, 4, 1, 2}, {7, 5, 2, 6}, {10, 7, 6, 9}, {8, 3, 5, 7}, {11, 8, 7, 10}};
+    const Cells coarse = {{3, 4, 1, 2}, {11, 3, 2, 9}};
+    const Cells moved = {{3, 4, 1, 2}, {7, 5, 2, 6}, {10, 7, 6, 9}, {8, 3, 5, 7}, {12, 8, 7, 10}};
+    const int stride = 9;
+    std::vector<int> table(4 * stride, 0);
+    TGLQuadrilaterals p(0, 0);
+    p.setVariables(x, y, 12, table.data(), nullptr, nullptr, x);
+    p.CellStride = stride;
+    for (const Cells& cells : {refined, coarse, refined, moved}) {
+        for (std::size_t c = 0; c < cells.size(); ++c)
+            for (int k = 0; k < 4; ++k) table[c + k * stride] = cells[c][k];
+        p.CellCount = static_cast<int>(cells.size());
+        std::set<std::pair<int, int>> sides, drawn;
+        for (const auto& cell : cells)
+            for (int k = 0; k < 4; ++k) sides.insert(std::minmax(cell[k] - 1, cell[(k + 1) % 4] - 1));
+        ASSERT_EQ(p.CollectGridEdges(), static_cast<int>(sides.size()));
+        const std::vector<unsigned>& edges = p.GridEdges();
+        for (std::size_t i = 0; i < edges.size(); i += 2)
+            drawn.insert(std::minmax(int(edges[i]), int(edges[i + 1])));
+        EXPECT_EQ(drawn, sides) << cells.size() << " cells";
+    }
+}
+
 TEST(ColourMap, ReferenceIsGreenAndTheEndsSaturate) {
     const MapCase cases[] = {
         {0, 0.5, 1, 0.5, 0, 1, 0},      // the reference value
