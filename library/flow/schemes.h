@@ -10,7 +10,7 @@ using Sweep = void (*)();
 using FittedSweep = void (*)(const FlowGradients& cells, const sweep::Parameters& k);
 
 // A scheme's sweep for plane and axisymmetric runs. A sweep scheme runs as
-// gradients, sweep, case hook, conversion to primitives; a whole-step
+// gradients, sweep, conversion to primitives; a whole-step
 // scheme does all of that itself. The `fitted` sweeps take the cells and
 // gradients that the fit hands them and the parameters of the step; the
 // others read the stored gradients and the run record.
