@@ -17,6 +17,7 @@
 #include "grid/geometry.h"
 #include "grid/gradients.h"
 #include "grid/grid_files.h"
+#include "grid/grid_store.h"
 
 namespace qelta {
 
@@ -106,6 +107,20 @@ void airfoil_state() {
     run.t0 = 0;
 }
 
+// Half thickness of the airfoil of unit chord,
+// t(x) = 0.11893782960568898 (c1 sqrt(x) + c2 x + c3 x^2 + c4 x^3 + c5 x^4).
+double airfoil_thickness(double x) {
+    constexpr double scale = 0.11893782960568898;
+    constexpr double c1 = 1.4911139152933968;
+    constexpr double c2 = static_cast<double>(-0.6356262f);
+    constexpr double c3 = static_cast<double>(-1.7895396f);
+    constexpr double c4 = static_cast<double>(1.4599249f);
+    constexpr double c5 = static_cast<double>(-0.52587306f);
+    // No thickness ahead of the leading edge (and no NaN from sqrt there).
+    if (x <= 0) return 0;
+    return scale * (c1 * std::sqrt(x) + x * (c2 + x * (c3 + x * (c4 + x * c5))));
+}
+
 // The second record of the stops of an unknown case id.
 std::string unknown_case(int id) {
     return "the case id " + std::to_string(id) +
@@ -193,9 +208,28 @@ void set_background_grid() {
     if (mach >= 1 && mach < static_cast<double>(1.15f)) run.eps_filter = (mach - 1) * 0.20000002731879987;
 }
 
+Body case_body(int id) {
+    switch (id) {
+    case 1: case 3: return Body::circle(0.5);
+    case 101: return Body::circle(1.0);
+    case 102: return Body::airfoil(airfoil_thickness);
+    default: return Body{};
+    }
+}
+
 void load_case_grid() {
     load_grid();
     if (is_wedge_or_cone(case_id())) change_wedge_angle();
+    body = case_body(case_id());
+}
+
+void load_base_grid() {
+    if (run.ibgrid == 1) {
+        load_case_grid();
+        return;
+    }
+    grid_three_cells();
+    body = case_body(case_id());
 }
 
 void set_initial_conditions() {

@@ -2,12 +2,22 @@
 // that act during a run.
 #pragma once
 
+#include "grid/body.h"
+
 namespace qelta {
 
 void set_background_grid();
 // The case's base grid from its files (load_grid), a wedge or cone grid
-// bent to the asked angle.
+// bent to the asked angle, and its body.
 void load_case_grid();
+// The run's base grid: the case's (ibgrid 1) or the built-in three cells,
+// with the case's body either way.
+void load_base_grid();
+// The body of case id that the adaptation puts new wall points onto: the
+// cylinder and sphere of cases 1 and 3 (radius 1/2), the sphere of case 101
+// (radius 1), the airfoil of case 102; none for the straight walls of the
+// others.
+Body case_body(int id);
 void set_initial_conditions();
 void set_boundary_conditions();
 // The type set_boundary_conditions gives boundary edge e: by its midpoint,

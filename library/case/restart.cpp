@@ -924,10 +924,7 @@ void read_run_base_grid() {
     base = BaseGrid{};
     base.name = run_grid_name();
     write_log("Base grid of the run, to compare with the grid of ", quoted_name());
-    if (run.ibgrid == 1)
-        load_case_grid();
-    else
-        grid_three_cells();
+    load_base_grid();
     base.ncell = grid.ncell;
     double x0 = run.big, x1 = -run.big, y0 = run.big, y1 = -run.big;
     for (int i = 1; i <= grid.ncell; ++i) {

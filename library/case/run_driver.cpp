@@ -125,14 +125,9 @@ void derive_run_parameters() {
 }
 
 void build_base_grid() {
-    if (run.ibgrid == 1) {
-        load_case_grid();
-        set_initial_conditions();
-        write_log("background_grid...end");
-    } else {
-        grid_three_cells();
-        set_initial_conditions();
-    }
+    load_base_grid();
+    set_initial_conditions();
+    if (run.ibgrid == 1) write_log("background_grid...end");
 }
 
 namespace {

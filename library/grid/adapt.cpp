@@ -20,6 +20,7 @@
 #include "common/run.h"
 #include "common/storage.h"
 #include "common/thermo.h"
+#include "grid/body.h"
 #include "grid/geometry.h"
 #include "grid/gradients.h"
 #include "grid/grid_store.h"
@@ -290,50 +291,34 @@ Vec2 onto_circle(Vec2 q, double radius) {
     return q;
 }
 
-// Half thickness of the airfoil of unit chord,
-// t(x) = 0.11893782960568898 (c1 sqrt(x) + c2 x + c3 x^2 + c4 x^3 + c5 x^4).
-double airfoil_thickness(double x) {
-    constexpr double scale = 0.11893782960568898;
-    constexpr double c1 = 1.4911139152933968;
-    constexpr double c2 = static_cast<double>(-0.6356262f);
-    constexpr double c3 = static_cast<double>(-1.7895396f);
-    constexpr double c4 = static_cast<double>(1.4599249f);
-    constexpr double c5 = static_cast<double>(-0.52587306f);
-    // No thickness ahead of the leading edge (and no NaN from sqrt there).
-    if (x <= 0) return 0;
-    return scale * (c1 * std::sqrt(x) + x * (c2 + x * (c3 + x * (c4 + x * c5))));
-}
-
 // The point on the surface above (below) the chord midpoint xa, then the
 // abscissa moved along the edge towards the end farther from that point:
 // x' = x1 + (x2 - x1)(1/2 + (d2 - d1)/(4 max(d1, d2))), y' = +-|t(x')|.
-Vec2 onto_airfoil(int e, Vec2 q) {
+Vec2 onto_airfoil(int e, Vec2 q, double (*thickness)(double)) {
     if (!(std::fabs(q.x) <= 1.0 && std::fabs(q.y) <= 1.0)) return q;
     Vec2 s = edge_start(e), t = edge_end(e);
     double xa = 0.5 * (s.x + t.x);
-    double ya = std::fabs(airfoil_thickness(xa));
+    double ya = std::fabs(thickness(xa));
     if (q.y < 0) ya = -ya;
     Vec2 a{xa, ya};
     double d1 = norm(a - s), d2 = norm(a - t);
     double x = s.x + (t.x - s.x) * (0.5 + 0.25 * (d2 - d1) / std::max(d1, d2));
-    double y = std::fabs(airfoil_thickness(x));
+    double y = std::fabs(thickness(x));
     if (ya < 0) y = -y;
     return {x, y};
 }
 
-// A new point on a boundary edge lies on the body of the case.
+// A new point on a boundary edge lies on the body.
 Vec2 onto_body(int e, Vec2 q) {
-    switch (case_id()) {
-    case 1:
-    case 3:
-        return onto_circle(q, 0.5);
-    case 101:
-        return onto_circle(q, 1.0);
-    case 102:
-        return onto_airfoil(e, q);
-    default:
-        return q;
+    switch (body.shape) {
+    case Body::Shape::circle:
+        return onto_circle(q, body.radius);
+    case Body::Shape::airfoil:
+        return onto_airfoil(e, q, body.thickness);
+    case Body::Shape::none:
+        break;
     }
+    return q;
 }
 
 void make_half(int mother, int h, int e, Vec2 a, Vec2 b) {

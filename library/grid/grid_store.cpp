@@ -5,6 +5,7 @@
 #include "common/log.h"
 #include "common/run.h"
 #include "common/storage.h"
+#include "grid/body.h"
 #include "grid/geometry.h"
 #include "grid/layout.h"
 
@@ -23,6 +24,7 @@ void init_common() {
     gas.gasname = "";
 
     grid.nfam = 0;
+    body = Body{};
     layout::mark_stale();
 
     for (int i = 1; i <= MAX_CEL; ++i) {
@@ -97,7 +99,7 @@ void grid_three_cells() {
     set_cell_row(2, 0.5, 0.5, 5, 6, 1, 7);
     set_cell_row(3, 0.5, -0.5, 8, 7, 10, 9);
     // The two inner edges (1 and 7) get type 0: with a boundary type their
-    // split points would be projected onto a case body.
+    // split points would be projected onto the body (grid/body.h).
     const EdgeRow edges[] = {
         {0, 0, 0, 1, 1, 2, false, 0},   {-1, 1, 0, 1, 1, 1, true, 1}, {-1, 0, -1, 1, 1, 1, true, 2},
         {-1, 0, 0, 0, 1, 1, true, 1},   {1, 0, 1, 1, 2, 2, true, 1},  {0, 1, 1, 1, 2, 2, true, 1},

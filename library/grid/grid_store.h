@@ -6,7 +6,8 @@
 
 namespace qelta {
 
-// Run-start reset of the record's start values and the grid arrays.
+// Run-start reset of the record's start values, the grid arrays and the
+// body.
 void init_common();
 
 // Built-in base grids: an L of three unit squares (the grid of runs that

@@ -11,6 +11,7 @@
 #include "flow/timestep.h"
 #include "flow/viscous.h"
 #include "grid/adapt.h"
+#include "grid/body.h"
 #include "grid/geometry.h"
 #include "grid/gradients.h"
 #include "grid/grid_store.h"
@@ -304,7 +305,7 @@ TEST_F(Viscous, AxisymmetricWallHoopStrain) {
 // A wallratio of 2 at a south wall weights the south ends of the cell's east
 // and west edges, and the next split cuts the cell at a third of its height.
 TEST_F(Viscous, WallRatioMovesTheSplitTowardsTheWall) {
-    run.ipar(5) = 2;  // no body to project onto
+    body = Body{};  // no body to project onto
     run.lmax = 4;
     run.minlev = 0;
     run.nstep = 0;

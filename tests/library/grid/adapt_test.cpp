@@ -241,7 +241,7 @@ protected:
     void SetUp() override {
         LibraryTest::SetUp();
         qelta::testing::inviscid_run_parameters();
-        run.ipar(5) = 2;  // the wedge: no body to project onto
+        body = case_body(2);  // the wedge: no body to project onto
         run.lmax = 4;
         run.minlev = 0;
         run.nstep = 0;
@@ -489,7 +489,7 @@ const BodyCase body_cases[] = {
 
 TEST_P(BodyProjection, BoundarySplitPointLiesOnTheBody) {
     const BodyCase& bc = GetParam();
-    run.ipar(5) = bc.case_id;
+    body = case_body(bc.case_id);
     one_cell(bc.ll, bc.lr, bc.ur, bc.ul);
     set_uniform_state();
     refine_cells({1});
@@ -517,7 +517,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, BodyProjection, ::testing::ValuesIn(body_cases),
 TEST_F(Adapt, AirfoilSplitPointAheadOfTheLeadingEdgeIsFinite) {
     // The chord midpoint of the edge lies at x = -0.025, where sqrt(x) has
     // no value: ahead of the leading edge the airfoil has no thickness.
-    run.ipar(5) = 102;
+    body = case_body(102);
     const Vec2 s{-0.1, 0.0}, e{0.05, 0.02};
     one_cell(s, e, {3, 3}, {-3, 3});
     set_uniform_state();
@@ -912,7 +912,7 @@ TEST_P(MovingBand, RefineAndCoarsenConserveMassEnergyAndMomentum) {
         SCOPED_TRACE(iaxis ? "axisymmetric" : "plane");
         init_common();
         qelta::testing::inviscid_run_parameters();
-        run.ipar(5) = 2;
+        body = case_body(2);
         run.iaxis = iaxis;
         run.lmax = 3;
         block_grid(8, 8, 0, 0, 0.125);

@@ -18,6 +18,7 @@
 #include "common/storage.h"
 #include "flow/timestep.h"
 #include "grid/adapt.h"
+#include "grid/body.h"
 #include "grid/gradients.h"
 #include "grid/grid_store.h"
 #include "grid/layout.h"
@@ -292,7 +293,7 @@ class LayoutUpdate : public qelta::testing::LibraryTest, public ::testing::WithP
 TEST_P(LayoutUpdate, KeepsTheSlotsOfCellsThatStayed) {
     const Script& s = GetParam();
     qelta::testing::inviscid_run_parameters();
-    run.ipar(5) = 2;  // the wedge: no body to project onto
+    body = Body{};  // no body to project onto
     run.lmax = 2;
     qelta::testing::block_grid(s.nx, s.ny, 0, 0, 1);
     qelta::testing::fill_cells([](double, double) { return sweep::Prim{1, 1, 0, 0}; });
