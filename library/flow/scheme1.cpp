@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "common/run.h"
 #include "flow/sweep.h"
 
 namespace qelta {

@@ -4,7 +4,6 @@
 // mirror image.
 #include <cmath>
 
-#include "common/run.h"
 #include "flow/flux_aufs.h"
 #include "flow/sweep.h"
 #include "grid/gradients.h"

@@ -14,8 +14,9 @@ using WholeStep = void (*)(const sweep::Parameters& k);
 // gradients, sweep, conversion to primitives; a whole-step scheme fits the
 // gradients of each of its passes itself (and stores them), and converts.
 // The `fitted` sweeps take the cells and gradients that the fit hands them
-// and the parameters of the step, the `whole` steps the parameters; the
-// others read the stored gradients and the run record.
+// and the parameters of the step, the `whole` steps the parameters; an
+// entry with the plain sweeps alone (the tests' stand-ins) reads the stored
+// gradients and the run record.
 struct SchemeEntry {
     Sweep plane;
     Sweep axi;
