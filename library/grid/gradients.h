@@ -117,8 +117,21 @@ struct FlowGradients {
     bool current() const { return cells.current(); }
     // The packed gradients of active cell c; its temperature gradient, the
     // fit's or the stored one, of c at position i.
-    const Grad& grad(int c) const { return flow_cells(layout::cell_position(c)).g; }
-    Vec2 temperature_grad(int c, int i) const { return fitted ? fitted_gradt(i) : Vec2{gradt(c, 1), gradt(c, 2)}; }
+    const Grad& grad(int c) const {
+        check_held();
+        return flow_cells(layout::cell_position(c)).g;
+    }
+    Vec2 temperature_grad(int c, int i) const {
+        check_held();
+        return fitted ? fitted_gradt(i) : Vec2{gradt(c, 1), gradt(c, 2)};
+    }
+    // In the checked build, a read of gradients whose cells have since been
+    // packed again stops.
+    void check_held() const {
+#ifdef QELTA_CHECK_BOUNDS
+        if (!cells.held()) require_current(cells, "a read of the fit's gradients");
+#endif
+    }
     // A fit's gradients not yet in grad and gradt while flow_cells holds
     // them: into grad and gradt, every cell of the fit, or cells(1..n)
     // alone (as they leave the active grid).

@@ -218,6 +218,11 @@ TEST_F(StepStages, PassesRefuseCellsPackedBeforeALaterPackOrGridChange) {
     lsq_edge_terms();
     EXPECT_EXIT(sweep_scheme2(fit, sweep::run_parameters()), ::testing::ExitedWithCode(1),
                 "Stale packed cells handed to a sweep");
+#ifdef QELTA_CHECK_BOUNDS
+    // The checked build also stops a read of the gradients themselves.
+    EXPECT_EXIT(fit.grad(list_cel(1)), ::testing::ExitedWithCode(1),
+                "Stale packed cells handed to a read of the fit's gradients");
+#endif
     const CellPack before_split = pack_flow_cells();
     qelta::testing::split_cell(10);
     EXPECT_EXIT(fit_flow_gradients(before_split), ::testing::ExitedWithCode(1),
